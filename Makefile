@@ -1,0 +1,28 @@
+# Set-up and everyday commands. `make` builds the release engine and tools into build/.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all release run test asan test-asan clean
+
+all: release
+
+release:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j $(JOBS)
+
+run: release
+	./build/velmora
+
+# Every test, against the release build and then against the sanitizer build.
+test: release
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+	$(MAKE) test-asan
+
+asan:
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS)
+
+test-asan: asan
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build build-asan

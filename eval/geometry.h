@@ -1,0 +1,38 @@
+// Board geometry tables, move-code tables, pieceChar and the position set-up routines.
+#pragma once
+
+#include "position.h"
+
+extern const int16_t knightOffsets[8];
+extern const int16_t bishopDirections[4];
+extern const int16_t rookDirections[4];
+extern const int16_t whitePawnCaptureOffsets[2];
+extern const int16_t blackPawnCaptureOffsets[2];
+
+extern Square knightTargets[SquareCount][8];
+extern Square bishopRays[SquareCount][4][13];
+extern Square rookRays[SquareCount][4][14];
+extern Square pawnPushTable[2][SquareCount][2];
+extern Square pawnCaptureTable[2][SquareCount][2];
+
+extern uint8_t squareTo64[SquareCount];
+extern Square squareFrom64[64];
+extern uint8_t promotionIndex[128];
+extern uint8_t promotionPiece[4];
+extern uint8_t moveTypeIndex[64];
+extern uint8_t moveTypeFlags[8];
+
+extern char pieceChar[256];
+
+// Empties the board and resets the position state.
+void ClearPosition();
+// Builds knightTargets, bishopRays, rookRays, pawnPushTable, pawnCaptureTable on the cleared board.
+void InitGeometry();
+// Builds the move-code tables.
+void InitCodeTables();
+// Fills pieceChar: '#' everywhere, a blank at the twelve piece codes.
+void InitPieceChar();
+// Places the 32 pieces of the initial position and completes the key.
+void SetupStartPosition();
+// Puts a piece on an empty playable square, updating lists, king square, material and key.
+void PlacePiece(Piece code, Square square);

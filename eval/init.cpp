@@ -1,0 +1,4 @@
+// New-game initialisation.
+#include "eval/init.h"
+
+void InitAll() {}

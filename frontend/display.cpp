@@ -1,0 +1,4 @@
+// Board display.
+#include "frontend/display.h"
+
+void ShowBoard() {}

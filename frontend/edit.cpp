@@ -1,0 +1,5 @@
+// Position editing.
+#include "frontend/edit.h"
+
+void EditPosition() {}
+void PlacePieceText(const char*) {}

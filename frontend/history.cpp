@@ -1,0 +1,4 @@
+// Take-back.
+#include "frontend/history.h"
+
+void TakeBack(const char*) {}

@@ -1,0 +1,6 @@
+// The engine executable.
+#include "frontend/startup.h"
+
+int main(int argc, char** argv) {
+    return EngineMain(argc, argv);
+}

@@ -1,0 +1,4 @@
+// Move input.
+#include "frontend/moveinput.h"
+
+void ParseMove(char*) {}

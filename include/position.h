@@ -1,0 +1,45 @@
+// The one process-wide position record: board, piece lists, side to move and the per-ply stacks.
+#pragma once
+
+#include "types.h"
+
+// Longest game the engine keeps: longer than any game the rules allow to be played.
+constexpr int MaxGamePlies = 18000;
+// Plies above the game that a search may use (depth limit, check extensions and captures).
+constexpr int SearchPlies = 1000;
+constexpr int PlyStackSize = MaxGamePlies + SearchPlies;
+
+struct PieceEntry {
+    Square square;
+    Piece piece;
+};
+
+struct Checker {
+    Square square;
+    int16_t direction;   // step from the king toward a checking slider; 0 for knight or pawn
+};
+
+struct Position {
+    Piece board[BoardCells];
+    PieceEntry pieceList[2][16];
+    uint8_t pieceCount[2];
+    uint8_t pieceIndex[SquareCount];
+    Square kingSquare[2];
+    uint8_t sideToMove;
+    uint16_t ply;
+    Square lastToSquare;
+    uint16_t moveTextCount;
+    int32_t material[2];
+    int16_t psqSum[2];
+    uint8_t checkCount;
+    Checker checkers[2];
+    int16_t pinDirection[SquareCount];
+    HashKey hashKeyHistory[PlyStackSize];
+    uint8_t castlingRights[PlyStackSize];
+    Square epSquare[PlyStackSize];
+    uint16_t irreversiblePly[PlyStackSize];
+    Move playedMoves[PlyStackSize];
+    char moveText[PlyStackSize][8];
+};
+
+extern Position pos;   // owned by board/position.cpp

@@ -1,0 +1,25 @@
+// The node search, principal-variation records and the search counters.
+#pragma once
+
+#include "position.h"
+
+// One record of a principal variation.
+struct PathMove {
+    char text[8];
+    Move move;
+    PathMove* next;
+};
+
+extern uint16_t allocatedPathMoves;
+extern uint32_t nodes, nodeBase, interiorNodes, leafNodes, quiesNodes, illegalTtMoves;
+extern uint16_t startPly;
+
+// Allocates a record with the given text and move and no next; ends the process on failure.
+PathMove* NewPathMove(const char* text, const Move& move);
+// Releases a record and the whole line below it.
+void ReleasePath(PathMove* record);
+
+// Node search of the current position; slot holds the node's variation.
+int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot);
+// Trace output of the path from ply `from` to ply `to`.
+void PrintPath(int from, int to);

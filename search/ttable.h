@@ -1,0 +1,55 @@
+// The transposition table: 20-byte entries, two levels, five keep methods.
+#pragma once
+
+#include "position.h"
+
+enum TtFlag : uint8_t { TtEmpty = 0, TtExact = 1, TtUpperBound = 2, TtLowerBound = 3 };
+
+#pragma pack(push, 1)
+struct TtEntry {
+    uint32_t tag;            // flag bits 0-1, depth bits 2-6, lock from bit nrTtBits
+    uint32_t check;          // the key's high word
+    uint32_t data;           // from, to, promotion, move type, value + 16000
+    uint32_t subtreeNodes;   // nodes searched below the stored node
+    uint8_t stamp;           // low byte of startPly at the store
+    uint8_t unused[3];
+};
+#pragma pack(pop)
+static_assert(sizeof(TtEntry) == 20, "TtEntry is the table's 20-byte memory format");
+
+// Settings, set by InitTranspositionTable at every initialisation.
+extern int transpo, ref, twoLevelTable, ttValue, ttMove, useFlag, timeStamp;
+extern int keepMethod;
+extern int nrTtBits;
+extern int ageLimit;
+extern uint32_t nodeLimit;
+extern uint16_t tracePly;
+
+// Counters, reset by the root search.
+extern uint32_t ttReads, ttHits, ttWrites, ttCollisions;
+
+extern TtEntry* ttTable;
+
+// What a probe found.
+struct TtResult {
+    int8_t depth;       // -1 on a miss
+    int16_t value;      // converted for mate distance
+    uint8_t flag;
+    uint32_t nodes;
+    Move move;
+};
+
+// Sets the settings, prints them, allocates and empties the table; ends the process on failure.
+void InitTranspositionTable();
+// Probes the current position.
+void TtProbe(TtResult* result);
+// Stores a result for the current position under the replacement rules.
+void TtStore(int depth, int flag, int value, const Move& move, uint32_t subtreeNodes);
+// Empties every stale entry.
+void ClearStaleEntries();
+// Entries in use whose flag is not Empty.
+uint32_t CountFilledEntries();
+// Filled entries as a percentage of the entries in use.
+double FillPercentage();
+// Collisions expected after n random writes.
+uint32_t ExpectedCollisions(uint32_t n);

@@ -1,0 +1,10 @@
+// The engine library links and its records have the specified layout.
+#include <gtest/gtest.h>
+
+#include "search/ttable.h"
+#include "types.h"
+
+TEST(Layout, RecordsHaveTheirWidths) {
+    EXPECT_EQ(sizeof(Move), 8u);
+    EXPECT_EQ(sizeof(TtEntry), 20u);
+}
