@@ -1,8 +1,18 @@
-// Transposition table.
+// The transposition table: one heap block of 20-byte entries, an optional second level and five
+// replacement schemes.
 #include "search/ttable.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "eval/geometry.h"
+#include "gamecontrol.h"
+#include "search/alphabeta.h"
+#include "settings.h"
+
 int transpo, ref, twoLevelTable, ttValue, ttMove, useFlag, timeStamp;
-int keepMethod = 0;
+int keepMethod = KeepNew;
 int nrTtBits = 0;
 int ageLimit = 720;
 uint32_t nodeLimit = 0xffffffffu;
@@ -10,10 +20,268 @@ uint16_t tracePly = 0;
 uint32_t ttReads, ttHits, ttWrites, ttCollisions;
 TtEntry* ttTable = nullptr;
 
-void InitTranspositionTable() {}
-void TtProbe(TtResult* result) { *result = TtResult{-1, 0, 0, 0, Move{0, 0, 0, 0, 0}}; }
-void TtStore(int, int, int, const Move&, uint32_t) {}
-void ClearStaleEntries() {}
-uint32_t CountFilledEntries() { return 0; }
-double FillPercentage() { return 0.0; }
-uint32_t ExpectedCollisions(uint32_t) { return 0; }
+static const int DefaultSizeBits = 19;
+static const int MinTtBits = 7;
+static const char* const keepMethodNames[5] = {"New", "Old", "Deep", "Big1", "BigAll"};
+
+// Mate scores are kept relative to the stored node: value fields beyond these bounds are mates.
+static const uint32_t MateFieldHigh = 16000 + MateThreshold;       // 25899
+static const uint32_t MateFieldLow = 16000 - MateThreshold - 1;    // 6100
+
+// "true" or "false" for a switch.
+static const char* BoolText(int on) {
+    return on ? "true" : "false";
+}
+
+// Entries in use: both levels with the two-level table, else the first level only.
+static uint32_t EntriesInUse() {
+    return twoLevelTable ? (1u << (nrTtBits + 1)) : (1u << nrTtBits);
+}
+
+// True when the entry holds the position of key (flag set, check and lock agree).
+static inline bool EntryMatches(const TtEntry& e, const HashKey& key) {
+    return (e.tag & 3u) != 0 && e.check == key.high && (e.tag >> nrTtBits) == (key.low >> nrTtBits);
+}
+
+// True when the entry was written more than ageLimit plies before the current search.
+static inline bool EntryIsStale(const TtEntry& e) {
+    return static_cast<int>(e.stamp) + ageLimit < static_cast<int>(startPly);
+}
+
+// Prints the allocation failure and ends the process.
+static void AllocationFailed() {
+    fputs("ERROR: malloc van ptr mislukt\n", stdout);
+    exit(0);
+}
+
+// Prints the eight "Choosing default" lines; sizeBits is the table's size choice.
+void PrintTtDefaults(int sizeBits) {
+    printf("Choosing default transpo %d\n", 1);
+    printf("Choosing default ref %d\n", 1);
+    printf("Choosing default nrTtBits %d\n", sizeBits);
+    printf("Choosing default twoLevelTable %d\n", 1);
+    printf("Choosing default ttValue %d\n", 1);
+    printf("Choosing default ttMove %d\n", 1);
+    printf("Choosing default timeStamp %d\n", 1);
+    printf("Choosing default useFlag %d\n", 1);
+}
+
+// Prints the "Settings" block.
+void PrintTtSettings() {
+    fputs("\nSettings\n", stdout);
+    fputs("--------\n", stdout);
+    printf("Refutation table   : %s\n", BoolText(ref));
+    printf("Transposition table: %s\n", BoolText(transpo));
+    if (!transpo) return;
+    printf("\nClearing entries with age %d ply\n", ageLimit + 1);
+    const int method = keepMethod >= KeepNew && keepMethod <= KeepBigAll ? keepMethod : KeepNew;
+    printf("Keepmethod   : %s\n", keepMethodNames[method]);
+    printf("TwoLevelTable: %s\n", BoolText(twoLevelTable));
+    printf("UseTtValue   : %s\n", BoolText(ttValue));
+    printf("UseTtMove    : %s\n", BoolText(ttMove));
+    printf("useFlag      : %s\n", BoolText(useFlag));
+    printf("timeStamp    : %s\n", BoolText(timeStamp));
+}
+
+// Replaces any earlier table by 2^nrTtBits entries, every tag 0; ends the process on failure.
+void AllocateTranspositionTable() {
+    // The earlier game's table is released rather than reused: the size may have changed.
+    free(ttTable);
+    ttTable = nullptr;
+    const size_t count = static_cast<size_t>(1) << nrTtBits;
+    // calloc empties every entry (tag 0 is the Empty flag) without touching pages never used.
+    ttTable = static_cast<TtEntry*>(calloc(count, sizeof(TtEntry)));
+    if (ttTable == nullptr) AllocationFailed();
+}
+
+// Sets the settings, prints them, allocates and empties the table; ends the process on failure.
+void InitTranspositionTable() {
+    // 1. Search limits and switches.
+    nodeLimit = 0xffffffffu;
+    tracePly = 0;
+    transpo = ref = twoLevelTable = ttValue = ttMove = useFlag = timeStamp = 1;
+    // 2. Table size.
+    const int sizeBits = game.hashSizeBits > 0 ? game.hashSizeBits : DefaultSizeBits;
+    nrTtBits = sizeBits;
+    ageLimit = 720;
+    // 3. Keep method from the configuration, first switch set wins; none keeps the current one.
+    if (settings.useNew) keepMethod = KeepNew;
+    else if (settings.useBig1) keepMethod = KeepBig1;
+    else if (settings.useBigAll) keepMethod = KeepBigAll;
+    else if (settings.useDeep) keepMethod = KeepDeep;
+    else if (settings.useOld) keepMethod = KeepOld;
+    // 4. and 5. Report the settings.
+    PrintTtDefaults(sizeBits);
+    PrintTtSettings();
+    // 6. Report the size.
+    const unsigned long entries = 1ul << sizeBits;
+    printf("Initializing transposition table (%lu entries * %d)", entries, static_cast<int>(sizeof(TtEntry)));
+    printf(" --> %lu bytes", entries * sizeof(TtEntry));
+    fflush(stdout);
+    // 7. The table, both levels in one block.
+    AllocateTranspositionTable();
+    // 8. Half the entries form each level.
+    fputs("\n", stdout);
+    nrTtBits = sizeBits - 1;
+    if (nrTtBits < MinTtBits) {
+        printf("\nERROR: nrTtBits must be at least %d.\n", MinTtBits);
+        exit(0);
+    }
+}
+
+// Probes the current position: depth -1 and zeros on a miss.
+void TtProbe(TtResult* result) {
+    const HashKey key = pos.hashKeyHistory[pos.ply];
+    const uint32_t index = key.low & ((1u << nrTtBits) - 1);
+    // 1. The first level; an empty slot means no second-level entry either.
+    ttReads++;
+    const TtEntry* e = &ttTable[index];
+    if ((e->tag & 3u) == 0) {
+        *result = TtResult{-1, 0, 0, 0, Move{0, 0, 0, 0, 0}};
+        return;
+    }
+    // 2. and 3. The first level, else the second.
+    if (!EntryMatches(*e, key)) {
+        if (!twoLevelTable) {
+            *result = TtResult{-1, 0, 0, 0, Move{0, 0, 0, 0, 0}};
+            return;
+        }
+        ttReads++;
+        e = &ttTable[index + (1u << nrTtBits)];
+        if (!EntryMatches(*e, key)) {
+            *result = TtResult{-1, 0, 0, 0, Move{0, 0, 0, 0, 0}};
+            return;
+        }
+    }
+    // 4. Unpack the hit; mate scores go back to root distance.
+    ttHits++;
+    result->depth = static_cast<int8_t>((e->tag >> 2) & 31u);
+    result->flag = static_cast<uint8_t>(e->tag & 3u);
+    result->nodes = e->subtreeNodes;
+    const uint32_t data = e->data;
+    const uint32_t field = data & 0x7fffu;
+    int value = static_cast<int>(field) - 16000;
+    const int distance = static_cast<int>(pos.ply) - static_cast<int>(startPly);
+    if (field > MateFieldHigh) value -= distance;
+    else if (field <= MateFieldLow) value += distance;
+    result->value = static_cast<int16_t>(value);
+    Move& m = result->move;
+    m.from = squareFrom64[data >> 26];
+    m.to = squareFrom64[(data >> 20) & 63u];
+    m.flags = moveTypeFlags[(data >> 15) & 7u];
+    m.promotion = (m.flags & Promotion) ? static_cast<Piece>(promotionPiece[(data >> 18) & 3u] | pos.sideToMove) : 0;
+    if (!(m.flags & Capture)) m.captured = 0;
+    else if (m.flags & EnPassant) m.captured = static_cast<Piece>(Pawn | (pos.sideToMove ^ 1));
+    else m.captured = pos.board[m.to];
+}
+
+// Stores a result for the current position under the replacement rules.
+void TtStore(int depth, int flag, int value, const Move& move, uint32_t subtreeNodes) {
+    const HashKey key = pos.hashKeyHistory[pos.ply];
+    const uint32_t indexMask = (1u << nrTtBits) - 1;
+    const uint32_t index = key.low & indexMask;
+    // 1. Build the new entry; mate scores are kept as distances from this node.
+    ttWrites++;
+    const int distance = static_cast<int>(pos.ply) - static_cast<int>(startPly);
+    if (value > MateThreshold) value += distance;
+    else if (value < -MateThreshold) value -= distance;
+    const uint32_t storedDepth = depth > 31 ? 31u : depth < 0 ? 0u : static_cast<uint32_t>(depth);
+    TtEntry fresh;
+    fresh.tag = (key.low & ~indexMask) | (storedDepth << 2) | (static_cast<uint32_t>(flag) & 3u);
+    fresh.check = key.high;
+    fresh.data = (static_cast<uint32_t>(squareTo64[move.from]) << 26) |
+                 (static_cast<uint32_t>(squareTo64[move.to]) << 20) |
+                 (static_cast<uint32_t>(promotionIndex[move.promotion]) << 18) |
+                 (static_cast<uint32_t>(moveTypeIndex[move.flags]) << 15) |
+                 (static_cast<uint32_t>(value + 16000) & 0x7fffu);
+    fresh.subtreeNodes = subtreeNodes;
+    fresh.stamp = static_cast<uint8_t>(startPly);
+    fresh.unused[0] = fresh.unused[1] = fresh.unused[2] = 0;
+
+    // 2. An empty slot or the same position: overwrite.
+    TtEntry* first = &ttTable[index];
+    if ((first->tag & 3u) == 0 || EntryMatches(*first, key)) {
+        *first = fresh;
+        return;
+    }
+    // 3. Another position holds the slot.
+    const int oldDepth = static_cast<int>((first->tag >> 2) & 31u);
+    if (twoLevelTable) {
+        // The second level is overwritten without looking at what it holds.
+        TtEntry* second = &ttTable[index + indexMask + 1];
+        // 3.1. A stale entry moves down without a contest.
+        if (timeStamp && EntryIsStale(*first)) {
+            *second = *first;
+            *first = fresh;
+            return;
+        }
+        // 3.2. The keep method decides which entry stays on the first level; ties favour the new one.
+        ttCollisions++;
+        bool oldStays;
+        switch (keepMethod) {
+        case KeepDeep: oldStays = oldDepth > depth; break;
+        case KeepBig1:
+        case KeepBigAll: oldStays = subtreeNodes < first->subtreeNodes; break;
+        default: oldStays = true; break;   // New and Old
+        }
+        if (oldStays) {
+            *second = fresh;
+        } else {
+            *second = *first;
+            *first = fresh;
+        }
+        return;
+    }
+    // 3.1 (one level). A stale entry is overwritten.
+    if (timeStamp && EntryIsStale(*first)) {
+        *first = fresh;
+        return;
+    }
+    // 3.2 (one level). An exact result displaces a bound, else the keep method decides.
+    ttCollisions++;
+    bool overwrite;
+    if (useFlag && flag == TtExact && (first->tag & 3u) != TtExact) {
+        overwrite = true;
+    } else {
+        switch (keepMethod) {
+        case KeepOld: overwrite = false; break;
+        case KeepDeep: overwrite = !(depth < oldDepth); break;
+        case KeepBig1:
+        case KeepBigAll: overwrite = !(subtreeNodes < first->subtreeNodes); break;
+        default: overwrite = true; break;   // New
+        }
+    }
+    if (overwrite) *first = fresh;
+}
+
+// Empties every stale entry among the entries in use.
+void ClearStaleEntries() {
+    if (ttTable == nullptr) return;
+    const uint32_t n = EntriesInUse();
+    for (uint32_t i = 0; i < n; i++) {
+        if ((ttTable[i].tag & 3u) != 0 && EntryIsStale(ttTable[i])) ttTable[i].tag = 0;
+    }
+}
+
+// Entries in use whose flag is not Empty.
+uint32_t CountFilledEntries() {
+    if (ttTable == nullptr) return 0;
+    const uint32_t n = EntriesInUse();
+    uint32_t filled = 0;
+    for (uint32_t i = 0; i < n; i++) {
+        if ((ttTable[i].tag & 3u) != 0) filled++;
+    }
+    return filled;
+}
+
+// Filled entries as a percentage of the entries in use.
+double FillPercentage() {
+    return CountFilledEntries() * 100.0 / EntriesInUse();
+}
+
+// Collisions expected after n random writes into the entries in use: n - N(1 - e^(-n/N)).
+uint32_t ExpectedCollisions(uint32_t n) {
+    const double slots = static_cast<double>(EntriesInUse());
+    const double writes = static_cast<double>(n);
+    return static_cast<uint32_t>(writes - slots * (1.0 - exp(-writes / slots)));
+}

@@ -41,6 +41,12 @@ struct TtResult {
 
 // Sets the settings, prints them, allocates and empties the table; ends the process on failure.
 void InitTranspositionTable();
+// Prints the eight "Choosing default" lines; sizeBits is the table's size choice.
+void PrintTtDefaults(int sizeBits);
+// Prints the "Settings" block.
+void PrintTtSettings();
+// Replaces any earlier table by 2^nrTtBits entries, every tag 0; ends the process on failure.
+void AllocateTranspositionTable();
 // Probes the current position.
 void TtProbe(TtResult* result);
 // Stores a result for the current position under the replacement rules.
