@@ -12,13 +12,24 @@ extern int endgamePhase;                                   // endgame values and
 extern int bishopBonusOn;                                  // bishops worth half a pawn more
 extern int32_t captureAdjustment;                          // subtracted from a capture victim's psqSum
 
+// One source table of piece-square values by square; only the playable squares carry values.
+struct SourceTable {
+    int16_t value[SquareCount];
+};
+
+// The working source tables that BuildEvalTables copies from; the scaling step divides some of them in place.
+extern SourceTable knightTable, kingTable;
+extern SourceTable whiteBishopTable, blackBishopTable, whiteRookTable, blackRookTable;
+extern SourceTable whiteQueenTable, blackQueenTable;
+extern SourceTable whitePawnMiddleTable, blackPawnMiddleTable, whitePawnEndTable, blackPawnEndTable;
+
 // Fills materialValue from the configured values for the current phase and bishop bonus.
 void InitMaterialValues();
 // Fills evalTable from the source tables for the current phase, then ComputePsqSums.
 void BuildEvalTables();
 // Recomputes both psqSum entries from the piece lists; writes one newline to standard output.
 void ComputePsqSums();
-// The evalTable row of the piece type of code for colour; reports a code with no type bit.
+// The evalTable row of the piece type of code for colour; reports a code with no type bit and gives a row of 0.
 int16_t* GetEvalTable(Piece code, int colour);
 // The table-scaling step: divides the engine side's named source tables by 1000 / pawn value.
 void ScaleEvalTables();

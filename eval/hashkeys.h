@@ -24,5 +24,5 @@ double NextRandom();
 void InitHashKeys();
 // Reports every zero or repeated key.
 void CheckHashKeys();
-// The key table of the piece's type and colour, or nullptr after an error line.
+// The key table of the piece's type and colour, or nullptr after an error line (callers then skip the XOR).
 HashKey* GetHashTable(Piece code);

@@ -1,4 +1,47 @@
 // New-game initialisation.
 #include "eval/init.h"
 
-void InitAll() {}
+#include "board/movegen.h"
+#include "eval/evaltables.h"
+#include "eval/geometry.h"
+#include "eval/hashkeys.h"
+#include "frontend/config.h"
+#include "gamecontrol.h"
+#include "search/alphabeta.h"
+#include "search/ttable.h"
+#include "settings.h"
+
+void InitAll() {
+    // 1. The configuration file.
+    LoadConfig("velmora.ini");
+    // 2. Fresh keys, checked.
+    InitHashKeys();
+    CheckHashKeys();
+    // 3. Empty position.
+    ClearPosition();
+    // 4. Geometry, read off the cleared board.
+    InitGeometry();
+    // 5. Blank piece letters.
+    InitPieceChar();
+    // 6. Piece values from the configured values.
+    InitMaterialValues();
+    // 7. Allocation counters.
+    allocatedMoveLists = 0;
+    allocatedPathMoves = 0;
+    // 8. The initial position with its key and material.
+    SetupStartPosition();
+    // 9. Move-code tables.
+    InitCodeTables();
+    // 10. The table-scaling step once more.
+    ScaleEvalTables();
+    // 11. The transposition table.
+    InitTranspositionTable();
+    // 12. The loop's settings for a new game.
+    game.firstEmptyMoveAllowed = 1;
+    game.forceMode = 0;
+    game.searchDepth = 80;
+    game.moveNumber = 0;
+    game.timeAdjust = settings.timeAdjustGivenThisRead ? settings.timeAdjustFromFile : 60;
+    game.moveTimeBudget = 0;
+    game.positionInvalid = 0;
+}
