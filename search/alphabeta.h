@@ -13,6 +13,10 @@ struct PathMove {
 extern uint16_t allocatedPathMoves;
 extern uint32_t nodes, nodeBase, interiorNodes, leafNodes, quiesNodes, illegalTtMoves;
 extern uint16_t startPly;
+extern int searchStoppedByInput;   // the last search was stopped by a waiting input line (analysis only)
+
+// Nodes closer than this to the end of the per-ply stacks are scored statically and not searched.
+constexpr int StackGuardMargin = 4;
 
 // Allocates a record with the given text and move and no next; ends the process on failure.
 PathMove* NewPathMove(const char* text, const Move& move);
@@ -23,3 +27,8 @@ void ReleasePath(PathMove* record);
 int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot);
 // Trace output of the path from ply `from` to ply `to`.
 void PrintPath(int from, int to);
+
+// True when a move rebuilt from the table fits the board: own piece on from, a target that matches its capture flag.
+bool TableMoveFitsBoard(const Move& m);
+// Display text of a move in the current position, with the capture mark set for the side to move.
+void FormatSearchMove(const Move& m, char out[8]);

@@ -5,7 +5,13 @@
 
 extern int analyzeMateFound;
 
+// Root records and working arrays: room for every legal move (the most known in a position is 218).
+constexpr int RootSlots = MaxMoves;
+// Deepest iteration searched, whatever depth is asked for.
+constexpr int MaxIterationDepth = 80;
+
 // Searches the current position to the depth limit; fills resultMove (from 0: no move) and score.
+// While analysing there is no deadline and a waiting input line stops it (searchStoppedByInput is then set).
 void Think(int depth, Move* resultMove, int16_t* score);
 // Prints the display texts of a variation.
 void PrintVariation(const PathMove* record);

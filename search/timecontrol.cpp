@@ -1,12 +1,42 @@
-// Time control.
+// Time control: one deadline per search, compared with a steady millisecond clock.
 #include "search/timecontrol.h"
+
+#include <chrono>
+
+#include "gamecontrol.h"
 
 int64_t searchDeadline = 0;
 double searchStartTime = 0.0;
+int64_t searchStartMs = 0;
 
-int64_t ReadClockMs() { return 0; }
-double ReadClockSeconds() { return 0.0; }
-void StartSearchClock() {}
-void CheckTime() {}
-bool DeadlineReached() { return true; }
-double ElapsedSeconds() { return 0.0; }
+// A 64-bit steady clock: a 32-bit wall-clock millisecond count would wrap and misjudge deadlines,
+// and the wall clock can jump; deadlines and elapsed times compare the same way on this scale.
+int64_t ReadClockMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+double ReadClockSeconds() { return static_cast<double>(ReadClockMs()) / 1000.0; }
+
+void StartSearchClock() {
+    searchStartMs = ReadClockMs();
+    // Analysis searches until the depth limit or input: no deadline.
+    searchDeadline = game.analyzeMode ? INT64_MAX : searchStartMs + game.moveTimeBudget;
+    searchStartTime = static_cast<double>(searchStartMs) / 1000.0;
+}
+
+void CheckTime() {
+    if (ReadClockMs() < searchDeadline) {
+        game.moveNowRequested = 0;
+        game.abortSearch = 0;
+    } else {
+        game.moveNowRequested = 1;
+        game.abortSearch = 1;
+    }
+}
+
+bool DeadlineReached() { return ReadClockMs() >= searchDeadline; }
+
+double ElapsedSeconds() { return ReadClockSeconds() - searchStartTime; }
+
+int32_t ElapsedCentiseconds() { return static_cast<int32_t>((ReadClockMs() - searchStartMs) / 10); }

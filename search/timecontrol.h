@@ -5,12 +5,13 @@
 
 extern int64_t searchDeadline;    // milliseconds on the ReadClockMs scale
 extern double searchStartTime;    // seconds
+extern int64_t searchStartMs;     // milliseconds on the ReadClockMs scale, start of the current search
 
 // Milliseconds of a steady clock.
 int64_t ReadClockMs();
 // Seconds of the same clock, as a double.
 double ReadClockSeconds();
-// Sets the deadline from moveTimeBudget (start of a search).
+// Sets the start time and the deadline from moveTimeBudget (start of a search); no deadline while analysing.
 void StartSearchClock();
 // Clears moveNowRequested and abortSearch before the deadline, sets both after it.
 void CheckTime();
@@ -18,3 +19,5 @@ void CheckTime();
 bool DeadlineReached();
 // Seconds since the search started.
 double ElapsedSeconds();
+// Hundredths of a second since the search started, truncated.
+int32_t ElapsedCentiseconds();
