@@ -1,0 +1,191 @@
+// Move ordering: the comparison's rule order, the heap sift-downs, lazy extraction and the root sort.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "position.h"
+#include "search/ordering.h"
+
+namespace {
+
+constexpr Square E5 = MakeSquare(5, 5), D4 = MakeSquare(4, 4), F3 = MakeSquare(6, 3), F4 = MakeSquare(6, 4);
+constexpr Square A7 = MakeSquare(1, 7), A8 = MakeSquare(1, 8), B7 = MakeSquare(2, 7), B8 = MakeSquare(2, 8);
+constexpr Square C2 = MakeSquare(3, 2), C3 = MakeSquare(3, 3), D5 = MakeSquare(4, 5), G5 = MakeSquare(7, 5);
+
+Move M(Square from, Square to, Piece captured = 0, Piece promotion = 0, uint8_t flags = 0) {
+    return Move{from, to, captured, promotion, flags};
+}
+
+// A bare board with White to move, no previous move and cleared history.
+class OrderingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        memset(pos.board, 0, sizeof(pos.board));
+        pos.sideToMove = White;
+        pos.lastToSquare = 0;
+        ClearHistory();
+    }
+    void Put(Square s, Piece p) { pos.board[s] = p; }
+};
+
+struct CompareCase {
+    const char* name;
+    Square lastTo;
+    Move a, b;
+    int historyA, historyB;   // history counters of a and b
+    int expected;             // CompareMoves(a, b)
+};
+
+TEST_F(OrderingTest, CompareMovesAppliesItsRulesInOrder) {
+    const Piece wp = Pawn | White, wn = Knight | White, wq = Queen | White;
+    const Piece bp = Pawn | Black, bn = Knight | Black, br = Rook | Black, bq = Queen | Black;
+    const CompareCase cases[] = {
+        {"recapture beats a queen promotion", E5, M(D4, E5, bp, 0, Capture), M(A7, A8, 0, wq, Promotion), 0, 0, -1},
+        {"queen promotion loses to a recapture", E5, M(A7, A8, 0, wq, Promotion), M(D4, E5, bp, 0, Capture), 0, 0, 1},
+        {"two recaptures: lesser attacker, whatever the victim", E5, M(F3, E5, bq, 0, Capture),
+         M(D4, E5, bp, 0, Capture), 0, 0, 1},
+        {"queen promotion before knight promotion", 0, M(A7, A8, 0, wq, Promotion), M(B7, B8, 0, wn, Promotion), 0, 0, -1},
+        {"knight promotion before a plain move", 0, M(D4, D5), M(B7, B8, 0, wn, Promotion), 0, 0, 1},
+        {"promotion before capturing a queen", 0, M(B7, B8, 0, wn, Promotion), M(C3, D5, bq, 0, Capture), 0, 0, -1},
+        {"victim before attacker", 0, M(F3, D5, bn, 0, Capture), M(D4, E5, br, 0, Capture), 0, 0, 1},
+        {"equal victims: pawn before knight", 0, M(C3, D5, bn, 0, Capture), M(F4, G5, bn, 0, Capture), 0, 0, 1},
+        {"pawn captures of equal victims: history decides", 0, M(D4, E5, bp, 0, Capture), M(F4, G5, bp, 0, Capture), 3,
+         7, 1},
+        {"history decides last", 0, M(D4, D5), M(F4, MakeSquare(6, 5)), 9, 2, -1},
+        {"equal in every rule", 0, M(D4, D5), M(F4, MakeSquare(6, 5)), 5, 5, 0},
+    };
+    for (const CompareCase& c : cases) {
+        SetUp();
+        Put(D4, wp);
+        Put(F4, wp);
+        Put(A7, wp);
+        Put(B7, wp);
+        Put(C3, wn);
+        Put(F3, wn);
+        pos.lastToSquare = c.lastTo;
+        history[White][c.a.from][c.a.to] = static_cast<uint16_t>(c.historyA);
+        history[White][c.b.from][c.b.to] = static_cast<uint16_t>(c.historyB);
+        EXPECT_EQ(CompareMoves(c.a, c.b), c.expected) << c.name;
+    }
+}
+
+TEST_F(OrderingTest, HistoryOfTheSideToMoveCounts) {
+    Put(D4, Pawn | Black);
+    Put(F4, Pawn | Black);
+    pos.sideToMove = Black;
+    history[White][D4][MakeSquare(4, 3)] = 100;   // the other colour's counter is ignored
+    history[Black][F4][MakeSquare(6, 3)] = 1;
+    EXPECT_EQ(CompareMoves(M(D4, MakeSquare(4, 3)), M(F4, MakeSquare(6, 3))), 1);
+}
+
+TEST_F(OrderingTest, SiftDownBestLeavesTiesAndTakesTheLeftChild) {
+    Put(D4, Pawn | White);
+    Put(F4, Pawn | White);
+    Put(C2, Pawn | White);
+    // Three equal moves: nothing moves.
+    Move same[3] = {M(D4, D5), M(F4, MakeSquare(6, 5)), M(C2, C3)};
+    const Move before[3] = {same[0], same[1], same[2]};
+    SiftDownBest(same, 0, 2);
+    for (int i = 0; i < 3; i++) EXPECT_TRUE(MoveEquals(same[i], before[i])) << i;
+    // Two equal children better than the parent: the left one rises.
+    Put(C3, Knight | White);
+    Move list[3] = {M(C3, MakeSquare(2, 5)), M(D4, D5), M(F4, MakeSquare(6, 5))};
+    SiftDownBest(list, 0, 2);
+    EXPECT_TRUE(MoveEquals(list[0], M(D4, D5)));
+    EXPECT_TRUE(MoveEquals(list[1], M(C3, MakeSquare(2, 5))));
+    EXPECT_TRUE(MoveEquals(list[2], M(F4, MakeSquare(6, 5))));
+}
+
+TEST_F(OrderingTest, SiftDownWorstLetsTheWorseMoveRise) {
+    Put(D4, Pawn | White);
+    Put(C3, Knight | White);
+    Move list[3] = {M(D4, E5, Queen, 0, Capture), M(C3, D5), M(D4, D5, Knight, 0, Capture)};
+    SiftDownWorst(list, 0, 2);
+    EXPECT_TRUE(MoveEquals(list[0], M(C3, D5)));
+    EXPECT_TRUE(MoveEquals(list[1], M(D4, E5, Queen, 0, Capture)));
+}
+
+// A mixed list: captures of several victims by several pieces, promotions, quiet moves with history.
+static std::vector<Move> MixedList() {
+    std::vector<Move> moves;
+    const Square froms[] = {D4, F4, C3, F3, A7, B7};
+    const Piece victims[] = {0, Pawn, Knight, Rook, Queen};
+    int n = 0;
+    for (Square from : froms) {
+        for (Piece v : victims) {
+            const Square to = static_cast<Square>(MakeSquare(1 + n % 8, 3 + (n / 8) % 2));
+            moves.push_back(M(from, to, v ? static_cast<Piece>(v | Black) : 0, 0, v ? Capture : 0));
+            history[White][from][to] = static_cast<uint16_t>((n * 37) % 11);
+            n++;
+        }
+    }
+    moves.push_back(M(A7, A8, 0, Queen | White, Promotion));
+    moves.push_back(M(B7, B8, 0, Knight | White, Promotion));
+    moves.push_back(M(C3, E5, 0, 0, 0));   // to the last move's square
+    return moves;
+}
+
+static void PutMixedPieces() {
+    pos.board[D4] = pos.board[F4] = pos.board[A7] = pos.board[B7] = Pawn | White;
+    pos.board[C3] = Knight | White;
+    pos.board[F3] = Queen | White;
+    pos.lastToSquare = E5;
+}
+
+// True when b holds the same moves as a, in any order.
+static bool SameMoves(std::vector<Move> a, std::vector<Move> b) {
+    auto less = [](const Move& x, const Move& y) {
+        return x.from != y.from ? x.from < y.from : x.to != y.to ? x.to < y.to : x.captured < y.captured;
+    };
+    std::sort(a.begin(), a.end(), less);
+    std::sort(b.begin(), b.end(), less);
+    for (size_t i = 0; i < a.size(); i++)
+        if (!MoveEquals(a[i], b[i])) return false;
+    return a.size() == b.size();
+}
+
+TEST_F(OrderingTest, SortMovesPutsTheBestFirst) {
+    PutMixedPieces();
+    const std::vector<Move> original = MixedList();
+    for (size_t count = 1; count <= original.size(); count++) {
+        std::vector<Move> list(original.begin(), original.begin() + count);
+        SortMoves(list.data(), static_cast<int>(count));
+        for (size_t i = 0; i + 1 < count; i++)
+            EXPECT_NE(CompareMoves(list[i], list[i + 1]), 1) << "count " << count << " at " << i;
+        EXPECT_TRUE(SameMoves(list, std::vector<Move>(original.begin(), original.begin() + count)));
+    }
+    std::vector<Move> sorted = original;
+    SortMoves(sorted.data(), static_cast<int>(sorted.size()));
+    EXPECT_TRUE(MoveEquals(sorted[0], M(C3, E5)));   // the recapture square first
+    EXPECT_TRUE(MoveEquals(sorted[1], M(A7, A8, 0, Queen | White, Promotion)));
+}
+
+TEST_F(OrderingTest, SortMovesLeavesASingleMove) {
+    Move one[1] = {M(D4, D5)};
+    SortMoves(one, 1);
+    EXPECT_TRUE(MoveEquals(one[0], M(D4, D5)));
+}
+
+// The node searches' pattern: heap built without the root, one sift per extraction.
+TEST_F(OrderingTest, LazyExtractionYieldsBestFirst) {
+    PutMixedPieces();
+    const std::vector<Move> original = MixedList();
+    for (size_t count = 1; count <= original.size(); count++) {
+        std::vector<Move> list(original.begin(), original.begin() + count);
+        const int n = static_cast<int>(count);
+        for (int k = n / 2 - 1; k >= 1; k--) SiftDownBest(list.data(), k, n - 1);
+        std::vector<Move> extracted;
+        for (int w = n - 1; w >= 0; w--) {
+            if (w > 0) SiftDownBest(list.data(), 0, w);
+            extracted.push_back(list[0]);
+            list[0] = list[w];
+        }
+        for (size_t i = 0; i + 1 < extracted.size(); i++)
+            EXPECT_NE(CompareMoves(extracted[i], extracted[i + 1]), 1) << "count " << count << " at " << i;
+        EXPECT_TRUE(SameMoves(extracted, std::vector<Move>(original.begin(), original.begin() + count)));
+    }
+}
+
+}  // namespace

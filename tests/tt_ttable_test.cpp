@@ -1,0 +1,475 @@
+// Transposition table: probe and store, the keep methods in both table modes, mate distances,
+// stale entries, the statistics and the printed initialisation.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "eval/geometry.h"
+#include "gamecontrol.h"
+#include "position.h"
+#include "search/alphabeta.h"
+#include "search/ttable.h"
+#include "settings.h"
+
+namespace {
+
+// Three positions sharing first-level slot 5 of a 2 x 128-entry table (locks 2, 4 and 6),
+// and one with A's low word but another high word.
+constexpr HashKey KeyA{0x105, 0xaaaa}, KeyB{0x205, 0xbbbb}, KeyC{0x305, 0xcccc}, KeyD{0x105, 0xdddd};
+constexpr uint32_t Slot = 5, Level = 128;
+
+const Move NoMove{0, 0, 0, 0, 0};
+
+uint32_t LockOf(const TtEntry& e) { return e.tag >> 7; }
+int DepthOf(const TtEntry& e) { return static_cast<int>((e.tag >> 2) & 31); }
+int FlagOf(const TtEntry& e) { return static_cast<int>(e.tag & 3); }
+
+// A small table (nrTtBits 7) with every switch on, keep method New, at the search's start.
+class TtTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitCodeTables();
+        nrTtBits = 8;
+        AllocateTranspositionTable();
+        nrTtBits = 7;
+        transpo = ref = twoLevelTable = ttValue = ttMove = useFlag = timeStamp = 1;
+        keepMethod = KeepNew;
+        ageLimit = 720;
+        ttReads = ttHits = ttWrites = ttCollisions = 0;
+        startPly = 0;
+        pos.ply = 0;
+        pos.sideToMove = White;
+    }
+    static void Store(HashKey key, int depth, int flag, uint32_t nodes, int value = 0, Move move = NoMove) {
+        pos.hashKeyHistory[pos.ply] = key;
+        TtStore(depth, flag, value, move, nodes);
+    }
+    static TtResult Probe(HashKey key) {
+        pos.hashKeyHistory[pos.ply] = key;
+        TtResult r;
+        TtProbe(&r);
+        return r;
+    }
+    // A raw entry of key's position, as a store at startPly 0 writes it.
+    static TtEntry Raw(HashKey key, int depth, int flag, uint32_t nodes) {
+        TtEntry e{};
+        e.tag = (key.low & ~127u) | (static_cast<uint32_t>(depth) << 2) | static_cast<uint32_t>(flag);
+        e.check = key.high;
+        e.subtreeNodes = nodes;
+        return e;
+    }
+};
+
+TEST_F(TtTest, ProbeFindsOnlyTheStoredPosition) {
+    TtResult r = Probe(KeyA);
+    EXPECT_EQ(r.depth, -1);
+    EXPECT_EQ(r.value, 0);
+    EXPECT_EQ(r.flag, 0);
+    EXPECT_EQ(r.nodes, 0u);
+    EXPECT_TRUE(MoveEquals(r.move, NoMove));
+    EXPECT_EQ(ttReads, 1u);   // an empty first level ends the probe
+
+    Store(KeyA, 6, TtLowerBound, 1234, 55);
+    EXPECT_EQ(ttWrites, 1u);
+    r = Probe(KeyA);
+    EXPECT_EQ(r.depth, 6);
+    EXPECT_EQ(r.flag, TtLowerBound);
+    EXPECT_EQ(r.nodes, 1234u);
+    EXPECT_EQ(r.value, 55);
+    EXPECT_EQ(ttHits, 1u);
+    EXPECT_EQ(Probe(KeyD).depth, -1) << "the check word must agree";
+    EXPECT_EQ(Probe(KeyC).depth, -1) << "the lock must agree";
+    EXPECT_EQ(ttHits, 1u);
+}
+
+TEST_F(TtTest, SecondLevelIsFoundOnlyBehindAnOccupiedFirstLevel) {
+    Store(KeyA, 3, TtExact, 10);
+    Store(KeyB, 2, TtExact, 10);   // New: into the second level
+    ttReads = 0;
+    EXPECT_EQ(Probe(KeyB).depth, 2);
+    EXPECT_EQ(ttReads, 2u);
+    EXPECT_EQ(Probe(KeyC).depth, -1);
+    EXPECT_EQ(ttReads, 4u);
+
+    twoLevelTable = 0;
+    ttReads = 0;
+    EXPECT_EQ(Probe(KeyB).depth, -1);
+    EXPECT_EQ(ttReads, 1u);
+
+    twoLevelTable = 1;
+    ttTable[Slot].tag = 0;
+    ttReads = 0;
+    EXPECT_EQ(Probe(KeyB).depth, -1);
+    EXPECT_EQ(ttReads, 1u);
+}
+
+TEST_F(TtTest, DepthIsClampedTo31) {
+    Store(KeyA, 40, TtExact, 1);
+    EXPECT_EQ(Probe(KeyA).depth, 31);
+    EXPECT_EQ(FlagOf(ttTable[Slot]), TtExact);
+    EXPECT_EQ(LockOf(ttTable[Slot]), 2u);
+}
+
+struct MoveCase {
+    const char* name;
+    uint8_t side;
+    Move move;
+    Piece onTo;   // the board cell of the to-square at the probe
+};
+
+TEST_F(TtTest, StoredMoveIsRebuiltFromTheBoard) {
+    const MoveCase cases[] = {
+        {"quiet", White, Move{SqG1, MakeSquare(6, 3), 0, 0, 0}, 0},
+        {"double push", White, Move{MakeSquare(5, 2), MakeSquare(5, 4), 0, 0, DoublePush}, 0},
+        {"short castling", White, Move{SqE1, SqG1, 0, 0, ShortCastle}, 0},
+        {"long castling", Black, Move{SqE8, SqC8, 0, 0, LongCastle}, 0},
+        {"capture", White, Move{MakeSquare(4, 4), MakeSquare(5, 5), Rook | Black, 0, Capture}, Rook | Black},
+        {"white en passant", White, Move{MakeSquare(5, 5), MakeSquare(4, 6), Pawn | Black, 0, EnPassant | Capture}, 0},
+        {"black en passant", Black, Move{MakeSquare(4, 4), MakeSquare(5, 3), Pawn | White, 0, EnPassant | Capture}, 0},
+        {"queen promotion", White, Move{MakeSquare(1, 7), SqA8, 0, Queen | White, Promotion}, 0},
+        {"rook promotion", Black, Move{MakeSquare(8, 2), SqH1, 0, Rook | Black, Promotion}, 0},
+        {"bishop promotion", White, Move{MakeSquare(3, 7), SqC8, 0, Bishop | White, Promotion}, 0},
+        {"knight promotion capture", Black,
+         Move{MakeSquare(2, 2), SqA1, Rook | White, Knight | Black, Promotion | Capture}, Rook | White},
+    };
+    for (const MoveCase& c : cases) {
+        SetUp();
+        pos.sideToMove = c.side;
+        pos.board[c.move.to] = c.onTo;
+        Store(KeyA, 4, TtExact, 99, -321, c.move);
+        const TtResult r = Probe(KeyA);
+        pos.board[c.move.to] = 0;
+        EXPECT_TRUE(MoveEquals(r.move, c.move))
+            << c.name << ": " << r.move.from << "-" << r.move.to << " cap " << int(r.move.captured) << " promo "
+            << int(r.move.promotion) << " flags " << int(r.move.flags);
+        EXPECT_EQ(r.value, -321) << c.name;
+    }
+}
+
+struct MateCase {
+    int value;
+    uint32_t storedField;   // the value field of the entry written at distance 3
+    int probed;             // the value read back at distance 5
+};
+
+TEST_F(TtTest, MateScoresAreKeptAsDistancesFromTheNode) {
+    const MateCase cases[] = {
+        {MateValue - 10, 16000 + MateValue - 7, MateValue - 12},
+        {10 - MateValue, 16000 + 7 - MateValue, 12 - MateValue},
+        {9900, 16000 + 9903, 9898},
+        {9899, 16000 + 9899, 9899},
+        {-9899, 16000 - 9899, -9899},
+        {150, 16150, 150},
+    };
+    for (const MateCase& c : cases) {
+        SetUp();
+        startPly = 40;
+        pos.ply = 43;
+        Store(KeyA, 2, TtExact, 1, c.value);
+        EXPECT_EQ(ttTable[Slot].data & 0x7fffu, c.storedField) << c.value;
+        pos.ply = 45;
+        EXPECT_EQ(Probe(KeyA).value, c.probed) << c.value;
+        pos.ply = 40;
+        Store(KeyA, 2, TtExact, 1, c.value);   // the root stores and probes at distance 0
+        EXPECT_EQ(Probe(KeyA).value, c.value) << c.value;
+    }
+}
+
+TEST_F(TtTest, SamePositionIsAlwaysOverwritten) {
+    for (int twoLevel = 0; twoLevel <= 1; twoLevel++) {
+        for (int method = KeepNew; method <= KeepBigAll; method++) {
+            SetUp();
+            twoLevelTable = twoLevel;
+            keepMethod = method;
+            Store(KeyA, 10, TtExact, 100000);
+            Store(KeyA, 1, TtUpperBound, 1);
+            EXPECT_EQ(DepthOf(ttTable[Slot]), 1) << "method " << method << " two-level " << twoLevel;
+            EXPECT_EQ(FlagOf(ttTable[Slot]), TtUpperBound) << "method " << method << " two-level " << twoLevel;
+            EXPECT_EQ(ttTable[Slot + Level].tag, 0u) << "method " << method << " two-level " << twoLevel;
+            EXPECT_EQ(ttCollisions, 0u);
+        }
+    }
+}
+
+enum Outcome { NewFirstOldSecond, OldFirstNewSecond, Overwritten, Kept };
+
+struct KeepCase {
+    int method;
+    int twoLevel;
+    int useFlagOn;
+    int oldDepth, newDepth;
+    uint32_t oldNodes, newNodes;
+    int oldFlag, newFlag;
+    Outcome outcome;
+};
+
+// A stores first, then B competes for its slot. The second level starts out holding B itself,
+// deeper and bigger, to show that it is overwritten without a test.
+TEST_F(TtTest, KeepMethodsDecideCollisions) {
+    const int U = TtUpperBound, L = TtLowerBound, X = TtExact;
+    const KeepCase cases[] = {
+        // Two levels: New and Old keep the first level.
+        {KeepNew, 1, 1, 5, 3, 100, 50, L, L, OldFirstNewSecond},
+        {KeepNew, 1, 1, 3, 5, 50, 100, L, X, OldFirstNewSecond},
+        {KeepOld, 1, 1, 5, 3, 100, 50, L, L, OldFirstNewSecond},
+        {KeepOld, 1, 1, 3, 5, 50, 100, U, X, OldFirstNewSecond},
+        // Deep: the deeper stays on the first level, a tie goes to the new entry.
+        {KeepDeep, 1, 1, 5, 3, 1, 100, L, L, OldFirstNewSecond},
+        {KeepDeep, 1, 1, 3, 5, 100, 1, L, L, NewFirstOldSecond},
+        {KeepDeep, 1, 1, 4, 4, 100, 1, L, L, NewFirstOldSecond},
+        // Big1 and BigAll: the bigger subtree stays, a tie goes to the new entry.
+        {KeepBig1, 1, 1, 9, 1, 100, 50, L, L, OldFirstNewSecond},
+        {KeepBig1, 1, 1, 1, 9, 50, 100, L, L, NewFirstOldSecond},
+        {KeepBig1, 1, 1, 9, 1, 77, 77, L, L, NewFirstOldSecond},
+        {KeepBigAll, 1, 1, 9, 1, 100, 50, L, L, OldFirstNewSecond},
+        {KeepBigAll, 1, 1, 1, 9, 50, 100, L, L, NewFirstOldSecond},
+        {KeepBigAll, 1, 1, 9, 1, 77, 77, L, L, NewFirstOldSecond},
+        // One level, bounds only so that the keep method decides.
+        {KeepNew, 0, 1, 5, 3, 100, 50, L, L, Overwritten},
+        {KeepOld, 0, 1, 3, 5, 50, 100, L, L, Kept},
+        {KeepDeep, 0, 1, 5, 3, 1, 100, L, L, Kept},
+        {KeepDeep, 0, 1, 3, 5, 100, 1, L, L, Overwritten},
+        {KeepDeep, 0, 1, 4, 4, 100, 1, L, L, Overwritten},
+        {KeepBig1, 0, 1, 1, 9, 100, 50, L, L, Kept},
+        {KeepBig1, 0, 1, 9, 1, 50, 100, L, L, Overwritten},
+        {KeepBig1, 0, 1, 9, 1, 77, 77, L, L, Overwritten},
+        {KeepBigAll, 0, 1, 1, 9, 100, 50, L, L, Kept},
+        {KeepBigAll, 0, 1, 9, 1, 50, 100, L, L, Overwritten},
+        {KeepBigAll, 0, 1, 9, 1, 77, 77, L, L, Overwritten},
+        // One level: with useFlag an exact result displaces a bound, whatever the method says.
+        {KeepOld, 0, 1, 9, 1, 100, 1, U, X, Overwritten},
+        {KeepDeep, 0, 1, 9, 1, 100, 1, L, X, Overwritten},
+        {KeepOld, 0, 1, 9, 1, 100, 1, X, X, Kept},
+        {KeepOld, 0, 0, 9, 1, 100, 1, U, X, Kept},
+        {KeepBig1, 0, 1, 1, 9, 100, 1, X, L, Kept},
+    };
+    for (const KeepCase& c : cases) {
+        SetUp();
+        keepMethod = c.method;
+        twoLevelTable = c.twoLevel;
+        useFlag = c.useFlagOn;
+        const TtEntry marker = Raw(KeyB, 30, TtExact, 0xffffffffu);
+        ttTable[Slot + Level] = marker;
+        Store(KeyA, c.oldDepth, c.oldFlag, c.oldNodes);
+        Store(KeyB, c.newDepth, c.newFlag, c.newNodes);
+        const TtEntry& first = ttTable[Slot];
+        const TtEntry& second = ttTable[Slot + Level];
+        const std::string what = "method " + std::to_string(c.method) + " two-level " + std::to_string(c.twoLevel) +
+                                 " depths " + std::to_string(c.oldDepth) + "/" + std::to_string(c.newDepth) +
+                                 " nodes " + std::to_string(c.oldNodes) + "/" + std::to_string(c.newNodes) +
+                                 " flags " + std::to_string(c.oldFlag) + "/" + std::to_string(c.newFlag);
+        EXPECT_EQ(ttCollisions, 1u) << what;
+        const bool newFirst = c.outcome == NewFirstOldSecond || c.outcome == Overwritten;
+        EXPECT_EQ(LockOf(first), newFirst ? 4u : 2u) << what;
+        EXPECT_EQ(DepthOf(first), newFirst ? c.newDepth : c.oldDepth) << what;
+        EXPECT_EQ(first.subtreeNodes, newFirst ? c.newNodes : c.oldNodes) << what;
+        switch (c.outcome) {
+        case NewFirstOldSecond:
+            EXPECT_EQ(LockOf(second), 2u) << what;
+            EXPECT_EQ(DepthOf(second), c.oldDepth) << what;
+            EXPECT_EQ(second.subtreeNodes, c.oldNodes) << what;
+            break;
+        case OldFirstNewSecond:
+            EXPECT_EQ(LockOf(second), 4u) << what;
+            EXPECT_EQ(DepthOf(second), c.newDepth) << what;
+            EXPECT_EQ(second.subtreeNodes, c.newNodes) << what;
+            break;
+        case Overwritten:
+        case Kept:
+            EXPECT_EQ(second.tag, marker.tag) << what << ": one level leaves the second half alone";
+            EXPECT_EQ(second.subtreeNodes, marker.subtreeNodes) << what;
+            break;
+        }
+    }
+}
+
+TEST_F(TtTest, StaleEntriesGiveWayAtStoreAndAreCleared) {
+    ageLimit = 10;
+    startPly = 5;
+    Store(KeyA, 9, TtExact, 1000);
+    startPly = 15;   // 5 + 10 is not below 15: not yet stale
+    keepMethod = KeepOld;
+    twoLevelTable = 0;
+    Store(KeyB, 1, TtLowerBound, 1);
+    EXPECT_EQ(LockOf(ttTable[Slot]), 2u);
+    EXPECT_EQ(ttCollisions, 1u);
+
+    startPly = 16;
+    ttCollisions = 0;
+    Store(KeyB, 1, TtLowerBound, 1);   // one level: the stale entry is overwritten despite Old
+    EXPECT_EQ(LockOf(ttTable[Slot]), 4u);
+    EXPECT_EQ(ttTable[Slot].stamp, 16);
+    EXPECT_EQ(ttCollisions, 0u);
+
+    SetUp();
+    ageLimit = 10;
+    startPly = 5;
+    Store(KeyA, 9, TtExact, 1000);
+    startPly = 16;
+    keepMethod = KeepDeep;
+    Store(KeyB, 1, TtLowerBound, 1);   // two levels: the stale entry moves down, no contest
+    EXPECT_EQ(LockOf(ttTable[Slot]), 4u);
+    EXPECT_EQ(LockOf(ttTable[Slot + Level]), 2u);
+    EXPECT_EQ(ttCollisions, 0u);
+
+    timeStamp = 0;   // without time stamps a stale entry is contested like any other
+    startPly = 30;
+    Store(KeyC, 0, TtLowerBound, 1);
+    EXPECT_EQ(LockOf(ttTable[Slot]), 4u);
+    EXPECT_EQ(LockOf(ttTable[Slot + Level]), 6u);
+    EXPECT_EQ(ttCollisions, 1u);
+
+    // ClearStaleEntries empties the stale entries among those in use only.
+    SetUp();
+    startPly = 0;
+    Store(KeyA, 1, TtExact, 1);                               // stamp 0: stale at 16
+    ttTable[Level + 9] = Raw(HashKey{0x109, 1}, 1, TtExact, 1);  // stamp 0, second level
+    startPly = 16;
+    Store(HashKey{0x107, 2}, 1, TtExact, 1);                  // stamp 16: fresh
+    ageLimit = 720;
+    ClearStaleEntries();
+    EXPECT_EQ(CountFilledEntries(), 3u) << "with ageLimit 720 nothing is stale";
+    ageLimit = 10;
+    twoLevelTable = 0;
+    ClearStaleEntries();
+    EXPECT_EQ(ttTable[Slot].tag, 0u);
+    EXPECT_NE(ttTable[Level + 9].tag, 0u) << "the second level is not in use";
+    EXPECT_NE(ttTable[7].tag, 0u);
+    twoLevelTable = 1;
+    ClearStaleEntries();
+    EXPECT_EQ(ttTable[Level + 9].tag, 0u);
+    EXPECT_EQ(CountFilledEntries(), 1u);
+}
+
+TEST_F(TtTest, FillFiguresCountTheEntriesInUse) {
+    Store(KeyA, 1, TtExact, 1);
+    Store(KeyB, 1, TtExact, 1);   // second level
+    Store(HashKey{0x109, 3}, 1, TtUpperBound, 1);
+    EXPECT_EQ(CountFilledEntries(), 3u);
+    EXPECT_DOUBLE_EQ(FillPercentage(), 3 * 100.0 / 256);
+    twoLevelTable = 0;
+    EXPECT_EQ(CountFilledEntries(), 2u);
+    EXPECT_DOUBLE_EQ(FillPercentage(), 2 * 100.0 / 128);
+}
+
+TEST_F(TtTest, ExpectedCollisionsFollowTheRandomWriteFormula) {
+    EXPECT_EQ(ExpectedCollisions(0), 0u);
+    EXPECT_EQ(ExpectedCollisions(256), 94u);   // N / e truncated
+    EXPECT_EQ(ExpectedCollisions(1), 0u);
+    twoLevelTable = 0;
+    EXPECT_EQ(ExpectedCollisions(128), 47u);
+    nrTtBits = 18;
+    twoLevelTable = 1;
+    EXPECT_EQ(ExpectedCollisions(1u << 19), 192874u);
+}
+
+// The printed set-up, with the size choice and keep-method switches restored afterwards.
+class TtInitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedSettings = settings;
+        savedBits = game.hashSizeBits;
+        savedMethod = keepMethod;
+    }
+    void TearDown() override {
+        settings = savedSettings;
+        game.hashSizeBits = savedBits;
+        keepMethod = savedMethod;
+    }
+    static std::string InitOutput() {
+        testing::internal::CaptureStdout();
+        InitTranspositionTable();
+        return testing::internal::GetCapturedStdout();
+    }
+    Settings savedSettings;
+    int savedBits = 0;
+    int savedMethod = 0;
+};
+
+std::string ExpectedLines(int bits, const char* method, const char* sizeLine) {
+    std::string s;
+    s += "Choosing default transpo 1\nChoosing default ref 1\n";
+    s += "Choosing default nrTtBits " + std::to_string(bits) + "\n";
+    s += "Choosing default twoLevelTable 1\nChoosing default ttValue 1\nChoosing default ttMove 1\n";
+    s += "Choosing default timeStamp 1\nChoosing default useFlag 1\n";
+    s += "\nSettings\n--------\nRefutation table   : true\nTransposition table: true\n";
+    s += "\nClearing entries with age 721 ply\n";
+    s += std::string("Keepmethod   : ") + method + "\n";
+    s += "TwoLevelTable: true\nUseTtValue   : true\nUseTtMove    : true\nuseFlag      : true\ntimeStamp    : true\n";
+    s += sizeLine;
+    return s;
+}
+
+TEST_F(TtInitTest, DefaultSizePrintsItsLinesAndResetsTheSettings) {
+    game.hashSizeBits = 0;
+    settings.useNew = 1;
+    twoLevelTable = useFlag = transpo = 0;
+    nodeLimit = 5;
+    tracePly = 3;
+    ageLimit = 1;
+    EXPECT_EQ(InitOutput(), ExpectedLines(19, "New",
+                                          "Initializing transposition table (524288 entries * 20) --> 10485760 bytes\n"));
+    EXPECT_EQ(nrTtBits, 18);
+    EXPECT_EQ(keepMethod, KeepNew);
+    EXPECT_TRUE(twoLevelTable && useFlag && transpo && ref && ttValue && ttMove && timeStamp);
+    EXPECT_EQ(nodeLimit, 0xffffffffu);
+    EXPECT_EQ(tracePly, 0);
+    EXPECT_EQ(ageLimit, 720);
+    EXPECT_EQ(CountFilledEntries(), 0u);
+}
+
+TEST_F(TtInitTest, SizeChoiceAndKeepMethodArePrinted) {
+    game.hashSizeBits = 16;
+    settings.useNew = 0;
+    settings.useDeep = 1;
+    EXPECT_EQ(InitOutput(), ExpectedLines(16, "Deep",
+                                          "Initializing transposition table (65536 entries * 20) --> 1310720 bytes\n"));
+    EXPECT_EQ(nrTtBits, 15);
+    // A fresh table replaces the one of the earlier game, empty.
+    pos.hashKeyHistory[pos.ply] = KeyA;
+    TtStore(1, TtExact, 0, NoMove, 1);
+    EXPECT_EQ(CountFilledEntries(), 1u);
+    InitOutput();
+    EXPECT_EQ(CountFilledEntries(), 0u);
+}
+
+struct MethodCase {
+    int useNew, useBig1, useBigAll, useDeep, useOld;
+    int before, expected;
+};
+
+TEST_F(TtInitTest, KeepMethodSwitchesAreTestedInTheirOrder) {
+    const MethodCase cases[] = {
+        {1, 1, 1, 1, 1, KeepOld, KeepNew},    {0, 1, 1, 1, 1, KeepNew, KeepBig1},
+        {0, 0, 1, 1, 1, KeepNew, KeepBigAll}, {0, 0, 0, 1, 1, KeepNew, KeepDeep},
+        {0, 0, 0, 0, 1, KeepNew, KeepOld},    {0, 0, 0, 0, 0, KeepDeep, KeepDeep},
+    };
+    game.hashSizeBits = 8;
+    for (const MethodCase& c : cases) {
+        settings.useNew = c.useNew;
+        settings.useBig1 = c.useBig1;
+        settings.useBigAll = c.useBigAll;
+        settings.useDeep = c.useDeep;
+        settings.useOld = c.useOld;
+        keepMethod = c.before;
+        InitOutput();
+        EXPECT_EQ(keepMethod, c.expected) << c.useNew << c.useBig1 << c.useBigAll << c.useDeep << c.useOld;
+    }
+}
+
+TEST(TtInitDeathTest, SizeBelowEightBitsStopsAfterTheSizeLines) {
+    fflush(stdout);
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);   // the expectation reads the child's standard error
+            game.hashSizeBits = 7;
+            InitTranspositionTable();
+        },
+        ::testing::ExitedWithCode(0),
+        "Initializing transposition table \\(128 entries \\* 20\\) --> 2560 bytes\n\nERROR: nrTtBits must be at least 7\\.\n$");
+}
+
+}  // namespace
