@@ -1,8 +1,515 @@
-// Command loop.
+// The command loop: the engine's turn, protocol commands and the opponent's moves.
 #include "frontend/commandloop.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "eval/evaltables.h"
+#include "eval/init.h"
+#include "frontend/display.h"
+#include "frontend/edit.h"
+#include "frontend/history.h"
+#include "frontend/input.h"
+#include "frontend/moveformat.h"
+#include "frontend/moveinput.h"
+#include "frontend/result.h"
+#include "frontend/startup.h"
+#include "position.h"
+#include "settings.h"
+#include "search/think.h"
 
 GameControl game;
 char lineBuffer[256];
 char wordBuffer[256];
 
-void CommandLoop() {}
+// A line read ahead (after "a2a3") and handled before the next read.
+static char heldLine[256];
+static int heldLineValid = 0;
+
+// The budget that stands for "no time limit" (set by "sd"); also the cap of every computed budget.
+static const int64_t UnlimitedBudget = 33554432;
+// Milliseconds kept back from the reported clock when a fixed time per move is capped by it.
+static const int64_t ClockSafetyMargin = 100;
+
+// Limits v to [low, high].
+static int64_t Clamp(int64_t v, int64_t low, int64_t high) {
+    return v < low ? low : (v > high ? high : v);
+}
+
+// Skips blanks; returns the first other character.
+static const char* SkipBlanks(const char* p) {
+    while (*p && isspace(static_cast<unsigned char>(*p))) p++;
+    return p;
+}
+
+// The text after the line's first word.
+static const char* AfterFirstWord(const char* line) {
+    const char* p = SkipBlanks(line);
+    while (*p && !isspace(static_cast<unsigned char>(*p))) p++;
+    return p;
+}
+
+// Reads a decimal integer (optional sign) at *p, saturating far beyond 32 bits; false if no digits.
+// On success *p points past the number.
+static bool ReadInteger(const char** p, int64_t* value) {
+    const char* s = SkipBlanks(*p);
+    int negative = 0;
+    if (*s == '+' || *s == '-') negative = (*s++ == '-');
+    if (!isdigit(static_cast<unsigned char>(*s))) return false;
+    int64_t v = 0;
+    while (isdigit(static_cast<unsigned char>(*s))) {
+        if (v < 100000000000LL) v = v * 10 + (*s - '0');
+        s++;
+    }
+    *value = negative ? -v : v;
+    *p = s;
+    return true;
+}
+
+// Reads decimal seconds such as "5", "0.5" or ".25" at *p as milliseconds; false if no digits.
+static bool ReadSeconds(const char** p, int64_t* milliseconds) {
+    const char* s = SkipBlanks(*p);
+    int negative = 0;
+    if (*s == '+' || *s == '-') negative = (*s++ == '-');
+    int64_t whole = 0, fraction = 0, scale = 100;
+    int digits = 0;
+    while (isdigit(static_cast<unsigned char>(*s))) {
+        if (whole < 100000000000LL) whole = whole * 10 + (*s - '0');
+        s++;
+        digits++;
+    }
+    if (*s == '.') {
+        s++;
+        while (isdigit(static_cast<unsigned char>(*s))) {
+            fraction += (*s - '0') * scale;
+            scale /= 10;
+            s++;
+            digits++;
+        }
+    }
+    if (digits == 0) return false;
+    int64_t ms = whole * 1000 + fraction;
+    *milliseconds = negative ? -ms : ms;
+    *p = s;
+    return true;
+}
+
+// Copies the first word of text (at most size - 1 characters) into out; false if there is none.
+static bool ReadWord(const char* text, char* out, size_t size) {
+    const char* p = SkipBlanks(text);
+    size_t n = 0;
+    while (p[n] && !isspace(static_cast<unsigned char>(p[n])) && n + 1 < size) {
+        out[n] = p[n];
+        n++;
+    }
+    out[n] = 0;
+    return n > 0;
+}
+
+// True when the line holds nothing but blanks.
+static bool IsBlankLine(const char* line) {
+    return *SkipBlanks(line) == 0;
+}
+
+// Sets up the tables and the starting position if no game has been set up yet (as a first "go" does).
+// Decision: commands that need a position before the first "new" or "go" set one up first; the force
+// mode stays as it was, so the engine does not start to play because of it.
+static void EnsureGameInitialised() {
+    if (game.gameInitialised) return;
+    int forceMode = game.forceMode;
+    InitAll();
+    game.gameInitialised = 1;
+    game.forceMode = forceMode;
+}
+
+// The size choice (log2 of entries) for "memory M", or 0 when M leaves it unchanged.
+static int MemoryBits(int64_t megabytes) {
+    switch (megabytes) {
+        case 3: return 16;
+        case 6: return 17;
+        case 17: return 18;
+        case 22: return 20;
+        case 32: return 19;
+        case 84: return 22;
+        case 164: return 23;
+        default: break;
+    }
+    if (megabytes < 5) return 16;
+    if (megabytes < 10) return 17;
+    if (megabytes < 17) return 18;
+    if (megabytes < 26) return 20;
+    if (megabytes < 50) return 19;
+    if (megabytes < 100) return 22;
+    if (megabytes < 200) return 23;
+    return 0;
+}
+
+// Prints the feature lines answering "protover".
+static void PrintFeatures() {
+    fputs("feature colors=1\n", stdout);
+    printf("feature myname=\"VelMora %s by Q.Dorvane\"\n", engineVersion);
+    fputs("feature time=1\n", stdout);
+    fputs("feature pause=0\n", stdout);
+    fputs("feature sigint=0\n", stdout);
+    fputs("feature sigterm=0\n", stdout);
+    fputs("feature reuse=0\n", stdout);
+    fputs("feature draw=1\n", stdout);
+    fputs("feature random=0\n", stdout);
+    fputs("feature variants=\"normal\"\n", stdout);
+    // The interface sends set-up positions as one "setboard" line, with castling and en passant.
+    fputs("feature setboard=1\n", stdout);
+    fputs("feature ping=1\n", stdout);
+    fputs("feature ics=1\n", stdout);
+    fputs("feature memory=1\n", stdout);
+    fputs("feature name=1\n", stdout);
+    fputs("feature analyze=1\n", stdout);
+    fputs("feature done=1\n", stdout);
+}
+
+// "time N": the engine's clock in centiseconds, and the budget of the next search from it.
+static void CommandTime(const char* args) {
+    int64_t clock = 0;
+    // Decision: "time" without a number changes nothing.
+    if (!ReadInteger(&args, &clock)) return;
+    game.engineClock = static_cast<int32_t>(Clamp(clock, 0, INT32_MAX));
+    int64_t budget;
+    if (game.fixedTimeMode) {
+        // A fixed time per move stays in force; the reported clock only caps it.
+        int64_t cap = static_cast<int64_t>(game.engineClock) * 10 - ClockSafetyMargin;
+        budget = game.fixedTimeBudget < cap ? game.fixedTimeBudget : cap;
+        if (budget < 10) budget = 10;
+    } else {
+        // A divisor of zero or below (time_adjust of 100 or more) would fault: the built-in 60 stands in.
+        int64_t divisor = 100 - static_cast<int64_t>(game.timeAdjust);
+        if (divisor <= 0) divisor = 100 - 60;
+        budget = game.levelIncrement + (game.engineClock / divisor) * 10;
+    }
+    game.moveTimeBudget = static_cast<int32_t>(Clamp(budget, 0, UnlimitedBudget));
+}
+
+// "level MPS BASE INC": the base as minutes[:seconds], the increment in decimal seconds.
+static void CommandLevel(const char* args) {
+    game.fixedTimeMode = 0;
+    int64_t movesPerSession = 0;
+    // Decision: fields that are missing or unreadable leave their values unchanged.
+    if (!ReadInteger(&args, &movesPerSession)) return;
+    int64_t minutes = 0;
+    if (!ReadInteger(&args, &minutes)) return;
+    int64_t baseMs = Clamp(minutes, 0, 1000000) * 60000;
+    if (*args == ':') {
+        args++;
+        int64_t secondsMs = 0;
+        if (ReadSeconds(&args, &secondsMs)) baseMs += Clamp(secondsMs, 0, 1000000000);
+    }
+    game.engineClock = static_cast<int32_t>(Clamp(baseMs / 10, 0, INT32_MAX));
+    int64_t incrementMs = 0;
+    if (ReadSeconds(&args, &incrementMs)) {
+        game.levelIncrement = static_cast<int32_t>(Clamp(incrementMs, 0, UnlimitedBudget));
+    }
+}
+
+// "st N": a fixed time of N (decimal) seconds per move.
+static void CommandSt(const char* args) {
+    int64_t ms = 0;
+    // Decision: "st" without a number changes nothing.
+    if (!ReadSeconds(&args, &ms)) return;
+    game.fixedTimeBudget = static_cast<int32_t>(Clamp(ms, 0, UnlimitedBudget));
+    game.fixedTimeMode = 1;
+    game.moveTimeBudget = game.fixedTimeBudget;
+}
+
+// "sd N": the depth limit (its low byte counts, signed) and no time limit.
+static void CommandSd(const char* args) {
+    int64_t depth = 0;
+    if (!ReadInteger(&args, &depth)) {
+        // Decision: "sd" without a number only reports the current limit.
+        printf("\ndepth set to %d\n", static_cast<int>(static_cast<int8_t>(game.searchDepth & 0xFF)));
+        return;
+    }
+    // Values beyond what the low byte holds are clamped first: 0 to 255.
+    int32_t n = static_cast<int32_t>(Clamp(depth, 0, 255));
+    game.searchDepth = static_cast<int8_t>(n & 0xFF);
+    game.moveTimeBudget = static_cast<int32_t>(UnlimitedBudget);
+    printf("\ndepth set to %d\n", n);
+}
+
+// "setboard FEN": sets up the position, or refuses it leaving everything unchanged.
+static void CommandSetboard(const char* args) {
+    EnsureGameInitialised();
+    char fen[256];
+    const char* p = SkipBlanks(args);
+    size_t n = 0;
+    while (p[n] && p[n] != '\n' && p[n] != '\r' && n + 1 < sizeof fen) {
+        fen[n] = p[n];
+        n++;
+    }
+    fen[n] = 0;
+    char reason[128];
+    reason[0] = 0;
+    if (!SetupFromFen(fen, reason, sizeof reason)) {
+        // Never "Illegal move" or an "Error" line with "llegal": the interface reads those as a claim.
+        printf("tellusererror Illegal position: %s\n", reason);
+        return;
+    }
+    game.moveNumber = 0;
+    game.positionEdited = 1;
+    game.positionInvalid = 0;
+}
+
+// Handles the word "a2a3" while no move has been counted: the set-up marker for Black to move, but only in
+// force mode and when "edit" comes next (the interface's "new, force, a2a3, edit"); otherwise the move.
+static void CommandA2a3() {
+    if (game.forceMode && !game.analyzeMode) {
+        // Decision: not while analysing, where a read ahead would hold back the analysis of the move.
+        if (ReadInputLine(heldLine, sizeof heldLine)) {
+            heldLineValid = 1;
+            char next[256];
+            if (ReadWord(heldLine, next, sizeof next) && strcmp(next, "edit") == 0) {
+                game.blackToMoveMarker = 1;
+                return;
+            }
+        }
+    }
+    EnsureGameInitialised();
+    ParseMove(wordBuffer);
+}
+
+// Carries out the command of the current line; returns false when the loop must end ("quit").
+static bool ExecuteCommand(const char* word) {
+    const char* args = AfterFirstWord(lineBuffer);
+    if (strcmp(word, "quit") == 0) {
+        fputs("\nvelmora terminating!\n", stdout);
+        if (game.icsMode) fputs("tellics say velmora terminating!\n", stdout);
+        game.quitRequested = 1;
+        return false;
+    }
+    if (strcmp(word, "exit") == 0) {
+        game.analyzeMode = 0;
+    } else if (strcmp(word, "go") == 0) {
+        if (!game.gameInitialised) {
+            InitAll();
+            game.gameInitialised = 1;
+        }
+        game.engineSide = pos.sideToMove;
+        game.forceMode = 0;
+        if (game.moveNumber > 0) {
+            game.moveNumber = game.moveNumber / 2 + (game.engineSide == Black ? 1 : 0);
+            int64_t budget = static_cast<int64_t>(game.moveTimeBudget) + 80 - 6 * static_cast<int64_t>(game.moveNumber);
+            game.moveTimeBudget = static_cast<int32_t>(Clamp(budget, 0, UnlimitedBudget));
+        }
+    } else if (strcmp(word, "sd") == 0) {
+        CommandSd(args);
+    } else if (strcmp(word, "protover") == 0) {
+        PrintFeatures();
+    } else if (strcmp(word, "variant") == 0) {
+        char variant[100];
+        // A word longer than 99 characters is cut; no word at all counts as "normal".
+        if (ReadWord(args, variant, sizeof variant) && strcmp(variant, "normal") != 0) {
+            printf("Error (unsupported variant):%s\n", variant);
+        }
+    } else if (strcmp(word, "memory") == 0) {
+        int64_t megabytes = 0;
+        // Decision: "memory" without a number changes nothing; a negative one counts as 0.
+        if (!game.hashSizeChosen && ReadInteger(&args, &megabytes)) {
+            int bits = MemoryBits(Clamp(megabytes, 0, INT32_MAX));
+            if (bits != 0) game.hashSizeBits = bits;
+        }
+    } else if (strcmp(word, "ics") == 0) {
+        game.icsMode = (strlen(lineBuffer) > 4 && lineBuffer[4] == '-') ? 0 : 1;
+    } else if (strcmp(word, "told") == 0) {
+        const char* text = strlen(lineBuffer) > 5 ? lineBuffer + 5 : "";
+        printf("tellics kibitz %s\n", text);
+        fputs("tellics draw\n", stdout);
+    } else if (strcmp(word, "whispered") == 0 || strcmp(word, "heardkibitz") == 0 ||
+               strcmp(word, "heardshout") == 0 || strcmp(word, "heardsshout") == 0 ||
+               strcmp(word, "rating") == 0) {
+        // Relay lines of the chess server: nothing to do.
+    } else if (strcmp(word, "new") == 0) {
+        game.gameInitialised = 1;
+        InitAll();
+        game.forceMode = 0;
+        game.engineSide = Black;
+        game.moveNumber = 0;
+        game.fixedTimeMode = 0;
+        if (game.icsMode) fputs("tellics say Thanks for playing me!\n", stdout);
+    } else if (strcmp(word, "edit") == 0) {
+        EnsureGameInitialised();
+        EditPosition();
+    } else if (strcmp(word, "white") == 0) {
+        game.engineSide = (!settings.bookThinker && !game.positionEdited) ? Black : White;
+    } else if (strcmp(word, "black") == 0) {
+        game.engineSide = (!settings.bookThinker && !game.positionEdited) ? White : Black;
+    } else if (game.moveNumber == 0 && strcmp(word, "a2a3") == 0) {
+        CommandA2a3();
+    } else if (strcmp(word, "force") == 0) {
+        game.engineSide = Black;
+        game.forceMode = 1;
+    } else if (strcmp(word, "draw") == 0) {
+        AnswerDrawOffer();
+    } else if (strcmp(word, "result") == 0) {
+        // The result text itself is not used.
+        game.engineSide = Black;
+        game.forceMode = 1;
+    } else if (strcmp(word, "st") == 0) {
+        CommandSt(args);
+    } else if (strcmp(word, "undo") == 0) {
+        EnsureGameInitialised();
+        TakeBack("");
+    } else if (strcmp(word, "remove") == 0) {
+        EnsureGameInitialised();
+        TakeBack("2");
+    } else if (strcmp(word, "ping") == 0) {
+        int64_t n = 0;
+        // Decision: "ping" without a number is answered "pong 0".
+        ReadInteger(&args, &n);
+        printf("pong %d\n", static_cast<int>(Clamp(n, INT32_MIN, INT32_MAX)));
+    } else if (strcmp(word, "name") == 0) {
+        char name[256];
+        // Decision: "name" without a word names the opponent "unknown".
+        if (!ReadWord(args, name, sizeof name)) strcpy(name, "unknown");
+        printf("opponent's name is %s\n", name);
+        if (game.icsMode) printf("tellics say Velmora is playing %s\n", name);
+    } else if (strcmp(word, "analyze") == 0) {
+        EnsureGameInitialised();
+        game.analyzeMode = 1;
+        // Quirk: the set-up marker gives the move to Black by the side field alone, as it always has.
+        if (game.blackToMoveMarker) pos.sideToMove = Black;
+        fputs("feature done=0\n", stdout);
+        fputs("feature ping=0\n", stdout);
+        fputs("feature done=1\n", stdout);
+    } else if (strcmp(word, "time") == 0) {
+        CommandTime(args);
+    } else if (strcmp(word, "level") == 0) {
+        CommandLevel(args);
+    } else if (strcmp(word, "easy") == 0) {
+        fputs("ponder is off. permanent brain not supported\n", stdout);
+    } else if (strcmp(word, "hard") == 0) {
+        fputs("ponder (permanent brain) not supported\n", stdout);
+    } else if (strcmp(word, "accepted") == 0) {
+    } else if (strcmp(word, "?") == 0) {
+        game.moveNowRequested = 1;
+        game.abortSearch = 1;
+    } else if (strcmp(word, "computer") == 0 || strcmp(word, "otim") == 0) {
+    } else if (strcmp(word, "post") == 0) {
+        game.postThinking = 1;
+        game.boardAfterMove = 0;
+        fputs("Thinking output (pv lines) is on\n", stdout);
+    } else if (strcmp(word, "nopost") == 0) {
+        game.postThinking = 0;
+        game.boardAfterMove = 1;
+        fputs("Thinking output (pv lines) is off\n", stdout);
+    } else if (strcmp(word, "rejected") == 0 || strcmp(word, "random") == 0) {
+    } else if (strcmp(word, "xboard") == 0) {
+        game.xboardMode = 1;
+        fputs("feature done=0\n", stdout);
+    } else if (strcmp(word, "setboard") == 0) {
+        CommandSetboard(args);
+    } else if (strpbrk(lineBuffer, "ijklmopstuvwxyz90") == nullptr) {
+        // No character a move cannot hold: the opponent's move (or one typed in force mode).
+        EnsureGameInitialised();
+        ParseMove(wordBuffer);
+    } else if (game.moveNumber != 0 && strcmp(word, "go") != 0) {
+        printf("Error (unknown command): %s\n", word);
+    }
+    return true;
+}
+
+// What the engine's turn asks of the loop next.
+enum TurnOutcome { TurnAgain, TurnReadInput, TurnEndLoop };
+
+// The engine's turn: endgame switch, material review, search, result rules, and the move.
+static TurnOutcome EngineTurn() {
+    // Guards: a position the search must not touch, or a game as long as the stacks allow.
+    if (game.positionInvalid || pos.ply >= MaxGamePlies) {
+        if (game.positionInvalid) {
+            fputs("Error (invalid position): the engine will not search it\n", stdout);
+        } else {
+            printf("Error (game too long): no search after %d plies\n", MaxGamePlies);
+        }
+        game.forceMode = 1;
+        return TurnReadInput;
+    }
+    // 2. Endgame switch, at most once in the life of the process.
+    if (endgamePhase == 0 && game.analyzeMode == 0 && pos.material[Black] <= 5000 && pos.material[White] <= 5000) {
+        endgamePhase = 1;
+        ScaleEvalTables();
+    }
+    // 3. Material review once the game is under way.
+    if (game.moveNumber > 0) ReviewMaterial();
+    // 4. The search, to the low byte of the depth limit taken as signed.
+    Move move = Move{0, 0, 0, 0, 0};
+    Think(static_cast<int8_t>(game.searchDepth & 0xFF), &move, &game.lastScore);
+    // 5. No move (mate or stalemate on the board): wait for input.
+    if (move.from == NoSquare) return TurnReadInput;
+    // 6. Analysis plays nothing. The next line is read: at once when it stopped the search, else the
+    //    loop waits for one instead of searching the same position again.
+    if (game.analyzeMode) return TurnReadInput;
+    // 7. Resignation, then the draw claim; either ends the loop.
+    if (ApplyResignRule() || ApplyDrawClaimRule()) {
+        game.engineSide = Black;
+        game.forceMode = 1;
+        return TurnEndLoop;
+    }
+    // 8. Announce the move.
+    captureMark = (game.engineSide == pos.sideToMove && !game.forceMode) ? 'x' : '-';
+    FormatMove(move, wordBuffer);
+    printf("move %s\n", wordBuffer);
+    if (game.icsMode) printf("tellics whisper kibitz %s\n", wordBuffer);
+    printf("\nbest move score = %0.2f\n", game.lastScore / 100.0);
+    if (game.icsMode) printf("tellics whisper kibitz best move score = %0.2f\n", game.lastScore / 100.0);
+    if (game.lastScore == 9999) {
+        // Mate at once: announced, not played; the engine stops playing.
+        fputs("\ncomputer mates\n", stdout);
+        game.engineSide = Black;
+        game.forceMode = 1;
+        return TurnAgain;
+    }
+    ApplyDrawOfferRule();
+    MakeMove(move);
+    if (game.analyzeMode == 0 && game.boardAfterMove) ShowBoard();
+    return TurnAgain;
+}
+
+// Handles the line in lineBuffer (steps 10 to 14); returns false when the loop must end.
+static bool HandleLine() {
+    // 10. Lines of blanks are ignored.
+    if (IsBlankLine(lineBuffer)) return true;
+    // 11. The console prompt.
+    if (!game.xboardMode) fputs("\n> ", stdout);
+    // 12. The first word.
+    ReadWord(lineBuffer, wordBuffer, sizeof wordBuffer);
+    // 13-14. The command of that name, else a move, else an unknown command.
+    return ExecuteCommand(wordBuffer);
+}
+
+// Runs until end of input, a resignation, a draw claim or "quit".
+void CommandLoop() {
+    game.forceMode = 1;
+    for (;;) {
+        // 1. The engine's turn: its colour to move outside force mode, or analysis.
+        int engineToMove = (game.engineSide == pos.sideToMove && game.forceMode == 0) || game.analyzeMode;
+        if (engineToMove) {
+            TurnOutcome outcome = EngineTurn();
+            if (outcome == TurnEndLoop) return;
+            if (outcome == TurnAgain) continue;
+        }
+        // 9. One line of at most 255 characters; a longer line comes in pieces.
+        if (heldLineValid) {
+            memcpy(lineBuffer, heldLine, sizeof lineBuffer);
+            heldLineValid = 0;
+        } else if (!ReadInputLine(lineBuffer, sizeof lineBuffer)) {
+            return;
+        }
+        if (!HandleLine()) return;
+        // A line read ahead after "a2a3" is handled next, before the engine may search.
+        while (heldLineValid) {
+            memcpy(lineBuffer, heldLine, sizeof lineBuffer);
+            heldLineValid = 0;
+            if (!HandleLine()) return;
+        }
+    }
+}

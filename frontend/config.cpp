@@ -1,7 +1,220 @@
-// Configuration file.
+// The configuration file: entries "*key value" applied on top of the previous read.
 #include "frontend/config.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "gamecontrol.h"
 
 Settings settings;
 
-void LoadConfig(const char*) {}
-void ApplyConfigKey(const char*, const char*) {}
+// The key names recognised in the file; the slots after the last name are empty and never match.
+static const char configKeyTable[200][150] = {
+    "use_bookthinker", "use_resign", "pawn_value", "knight_value", "bishop_value", "rook_value",
+    "queen_value", "king_value", "Use_New", "Use_Big1", "Use_BigAll", "Use_Deep", "Use_Old",
+    "show_hash_stats", "castling_incentive", "use_draw_offer", "use_hashsize", "time_adjust",
+    "resign_count", "resign_score", "pawn_value_endgame", "knight_value_endgame",
+    "bishop_value_endgame", "rook_value_endgame", "queen_value_endgame", "king_value_endgame",
+    "use_insuf_draw",
+};
+
+// Longest key and value kept; the rest of a longer token is read and dropped.
+static const int MaxKeyLength = 119;
+static const int MaxValueLength = 3999;
+
+// A piece-value key, the value it sets and its message.
+struct PieceValueKey {
+    const char* key;
+    int endgame;
+    int kind;
+    const char* message;
+};
+static const PieceValueKey pieceValueKeys[] = {
+    {"pawn_value", 0, KindPawn, "\n[velmora] pawn value   = %d\n"},
+    {"knight_value", 0, KindKnight, "\n[velmora] knight value = %d\n"},
+    {"bishop_value", 0, KindBishop, "\n[velmora] bishop value = %d\n"},
+    {"rook_value", 0, KindRook, "\n[velmora] rook value   = %d\n"},
+    {"queen_value", 0, KindQueen, "\n[velmora] queen value  = %d\n"},
+    {"king_value", 0, KindKing, "\n[velmora] king value   = %d\n"},
+    {"pawn_value_endgame", 1, KindPawn, "\n[velmora] end pawn val   = %d\n"},
+    {"knight_value_endgame", 1, KindKnight, "\n[velmora] end knight val = %d\n"},
+    {"bishop_value_endgame", 1, KindBishop, "\n[velmora] end bishop val = %d\n"},
+    {"rook_value_endgame", 1, KindRook, "\n[velmora] end rook val   = %d\n"},
+    {"queen_value_endgame", 1, KindQueen, "\n[velmora] end queen val  = %d\n"},
+    {"king_value_endgame", 1, KindKing, "\n[velmora] end king val   = %d\n"},
+};
+
+// A keep-method key, its setting and its message.
+struct KeepMethodKey {
+    const char* key;
+    int32_t* value;
+    const char* message;
+};
+static const KeepMethodKey keepMethodKeys[] = {
+    {"Use_New", &settings.useNew, "\n[velmora] hashtable keep method = new\n"},
+    {"Use_Big1", &settings.useBig1, "\n[velmora] hashtable keep method = big1\n"},
+    {"Use_BigAll", &settings.useBigAll, "\n[velmora] hashtable keep method = bigall\n"},
+    {"Use_Deep", &settings.useDeep, "\n[velmora] hashtable keep method = deep\n"},
+    {"Use_Old", &settings.useOld, "\n[velmora] hashtable keep method = old\n"},
+};
+
+// The table sizes use_hashsize accepts, in megabytes, and their size choice (log2 of entries).
+struct HashSizeKey {
+    int32_t megabytes;
+    int bits;
+};
+static const HashSizeKey hashSizes[] = {{3, 16}, {6, 17}, {12, 18}, {22, 20}, {32, 19}, {82, 22}, {164, 23}};
+
+// Reads a decimal integer (optional sign, digits, stopping at any other character); 0 without digits.
+// Values beyond 32 bits are clamped.
+static int32_t ValueOf(const char* text) {
+    int negative = 0;
+    if (*text == '+' || *text == '-') negative = (*text++ == '-');
+    int64_t v = 0;
+    while (*text >= '0' && *text <= '9') {
+        v = v * 10 + (*text - '0');
+        if (v > 2147483648LL) v = 2147483648LL;
+        text++;
+    }
+    if (negative) v = -v;
+    if (v > INT32_MAX) v = INT32_MAX;
+    return static_cast<int32_t>(v);
+}
+
+// Ends a value message: " (default)" when the value is the one named, else a plain newline.
+static void EndValueLine(int32_t v, int32_t defaultValue) {
+    fputs(v == defaultValue ? " (default)\n" : "\n", stdout);
+}
+
+// Applies one entry.
+void ApplyConfigKey(const char* key, const char* valueText) {
+    int32_t v = ValueOf(valueText);
+    for (const PieceValueKey& p : pieceValueKeys) {
+        if (strcmp(key, p.key) != 0) continue;
+        (p.endgame ? settings.endValue : settings.middleValue)[p.kind] = v;
+        if (v != 0) printf(p.message, v);
+        return;
+    }
+    for (const KeepMethodKey& k : keepMethodKeys) {
+        if (strcmp(key, k.key) != 0) continue;
+        *k.value = v;
+        if (v != 0) fputs(k.message, stdout);
+        return;
+    }
+    if (strcmp(key, "use_bookthinker") == 0) {
+        if (v != 0) {
+            settings.bookThinker = 1;
+            fputs("\n[velmora] using bookthinker selected\n", stdout);
+        }
+    } else if (strcmp(key, "use_resign") == 0) {
+        settings.lastUseResign = v;
+        if (v != 0) {
+            settings.resignEnabled = 1;
+            fputs("\n[velmora] using resign selected\n", stdout);
+        }
+    } else if (strcmp(key, "resign_score") == 0) {
+        if (v != 0 && settings.lastUseResign != 0) {
+            int64_t threshold = static_cast<int64_t>(v) * 10;
+            if (threshold > INT32_MAX) threshold = INT32_MAX;
+            if (threshold < INT32_MIN) threshold = INT32_MIN;
+            settings.resignThreshold = static_cast<int32_t>(threshold);
+            printf("\n[velmora] resign score = -%d", v);
+            // Quirk: "(default)" follows 900, the threshold's value, not the 90 that gives it.
+            EndValueLine(v, 900);
+        }
+    } else if (strcmp(key, "resign_count") == 0) {
+        settings.resignCount = v;
+        if (v != 0 && settings.lastUseResign != 0) {
+            printf("\n[velmora] resign count = %d", v);
+            EndValueLine(v, 3);
+        }
+    } else if (strcmp(key, "time_adjust") == 0) {
+        if (v != 0) {
+            game.timeAdjust = v;
+            settings.timeAdjustFromFile = v;
+            settings.timeAdjustGivenThisRead = 1;
+            printf("\n[velmora] time adjust  = %d", v);
+            // Quirk: "(default)" follows 70 although the built-in value is 60.
+            EndValueLine(v, 70);
+        }
+    } else if (strcmp(key, "castling_incentive") == 0) {
+        settings.castlingIncentive = v;
+        if (v != 0) printf("\n[velmora] castle bonus = %d\n", v);
+    } else if (strcmp(key, "use_draw_offer") == 0) {
+        if (v != 0) {
+            settings.drawOfferEnabled = 1;
+            fputs("\n[velmora] using offer-drw selected\n", stdout);
+        }
+    } else if (strcmp(key, "use_insuf_draw") == 0) {
+        if (v != 0) {
+            settings.insufficientMaterialDraw = 1;
+            fputs("\n[velmora] using insuf-drw selected\n", stdout);
+        }
+    } else if (strcmp(key, "use_hashsize") == 0) {
+        if (v != 0) {
+            printf("\n[velmora] using hashsize %dmb selected\n", v);
+            for (const HashSizeKey& h : hashSizes) {
+                if (h.megabytes == v) {
+                    game.hashSizeBits = h.bits;
+                    game.hashSizeChosen = 1;
+                    return;
+                }
+            }
+            fputs("[velmora] hash size selected not supported\n", stdout);
+            fputs("[velmora] using default 32mb hash size\n", stdout);
+        }
+    } else if (strcmp(key, "show_hash_stats") == 0) {
+        settings.showHashStats = v;
+        if (v != 0) fputs("\n[velmora] show hash stats       = yes\n", stdout);
+    }
+}
+
+// Reads one white-space delimited token into out (at most max characters kept, the rest dropped).
+// Returns the character that ended it (EOF or the blank after it).
+static int ReadToken(FILE* f, char* out, int max) {
+    int c = getc(f);
+    while (c != EOF && isspace(c)) c = getc(f);
+    int n = 0;
+    while (c != EOF && !isspace(c)) {
+        if (n < max) out[n++] = static_cast<char>(c);
+        c = getc(f);
+    }
+    out[n] = 0;
+    return c;
+}
+
+// True when key is a name of the key table.
+static bool IsConfigKey(const char* key) {
+    for (const char* name : configKeyTable) {
+        if (name[0] != 0 && strcmp(name, key) == 0) return true;
+    }
+    return false;
+}
+
+// Reads the file and applies every known entry, printing what it applied.
+void LoadConfig(const char* fileName) {
+    settings.timeAdjustGivenThisRead = 0;
+    // 1. A missing file leaves every setting as it is.
+    FILE* f = fopen(fileName, "r");
+    if (f == nullptr) {
+        printf("\nNo %s file found - setting internal default values.\n\n", fileName);
+        return;
+    }
+    // 2. Announce the read.
+    printf("\n%s found. Loading values....   \n\n", fileName);
+    // 3. Every asterisk outside a value starts an entry of a key and a value; all else is commentary.
+    char key[MaxKeyLength + 1];
+    char value[MaxValueLength + 1];
+    int c;
+    while ((c = getc(f)) != EOF) {
+        if (c != '*') continue;
+        int end = ReadToken(f, key, MaxKeyLength);
+        value[0] = 0;
+        if (end != EOF) ReadToken(f, value, MaxValueLength);
+        if (key[0] != 0 && IsConfigKey(key)) ApplyConfigKey(key, value);
+    }
+    // 4. Done.
+    fputs("\ndone. \n\n", stdout);
+    fclose(f);
+}

@@ -1,11 +1,111 @@
-// Program entry.
+// Program entry: unbuffered streams, a harmless SIGINT, the size and seed options, the banner.
 #include "frontend/startup.h"
 
-#include "frontend/commandloop.h"
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
-int EngineMain(int, char**) {
+#include "board/movegen.h"
+#include "eval/hashkeys.h"
+#include "frontend/commandloop.h"
+#include "search/alphabeta.h"
+
+const char* const engineVersion = "1.23wb KX";
+
+// The table-size options and the size choice (log2 of entries) of each.
+struct HashOption {
+    const char* name;
+    int bits;
+};
+static const HashOption hashOptions[] = {
+    {"-hash-3", 16}, {"-hash-6", 17}, {"-hash-12", 18}, {"-hash-22", 20},
+    {"-hash-32", 19}, {"-hash-82", 22}, {"-hash-164", 23},
+};
+
+// Reads text as an unsigned 32-bit decimal number; false unless the whole text is such a number.
+static bool ParseSeed(const char* text, uint32_t* value) {
+    if (text == nullptr || *text < '0' || *text > '9') return false;
+    uint64_t v = 0;
+    for (const char* p = text; *p; p++) {
+        if (*p < '0' || *p > '9') return false;
+        v = v * 10 + static_cast<uint64_t>(*p - '0');
+        if (v > 0xFFFFFFFFull) return false;
+    }
+    *value = static_cast<uint32_t>(v);
+    return true;
+}
+
+// Scans the arguments for the size options and the seed option.
+static void ReadOptions(int argc, char** argv) {
+    int i = 1;
+    while (i < argc) {
+        int matched = -1;
+        for (int k = 0; k < static_cast<int>(sizeof hashOptions / sizeof hashOptions[0]); k++) {
+            if (strcmp(argv[i], hashOptions[k].name) == 0) {
+                matched = k;
+                break;
+            }
+        }
+        uint32_t seed = 0;
+        if (matched >= 0) {
+            game.hashSizeChosen = 1;
+            game.hashSizeBits = hashOptions[matched].bits;
+            // Quirk: the argument after a size option is skipped unexamined, as it always was.
+            i += 2;
+        } else if (strcmp(argv[i], "-seed") == 0 && i + 1 < argc && ParseSeed(argv[i + 1], &seed)) {
+            // A fixed seed makes the hash keys, and so whole runs, reproducible.
+            hashSeedFixed = 1;
+            hashSeedValue = seed;
+            i += 2;
+        } else {
+            i += 1;
+        }
+    }
+}
+
+// Installs itself again for the signal it received and does nothing else.
+void IgnoreInterrupt(int signalNumber) {
+    signal(signalNumber, IgnoreInterrupt);
+}
+
+// Prints the banner lines.
+void PrintBanner() {
+    printf("\nVelMora chess engine v%s\n", engineVersion);
+    fputs("------------------------------\n", stdout);
+    fputs("Chess engine begun on 24 january 1995\n", stdout);
+    fputs("Winboard protocol support added [22-04-10]\n", stdout);
+}
+
+// Prints the two allocation counter lines.
+void PrintAllocationCounts() {
+    printf("Allocated move lists: %u\n", static_cast<unsigned>(allocatedMoveLists));
+    printf("Allocated path moves: %u\n", static_cast<unsigned>(allocatedPathMoves));
+}
+
+// Runs the engine with the given arguments; returns the exit status (0).
+int EngineMain(int argc, char** argv) {
+    // 1. The engine plays Black until told otherwise.
+    game.engineSide = 0;
+    // 2. No buffering on either stream: replies reach the interface at once, input is taken byte by byte.
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    setvbuf(stdin, nullptr, _IONBF, 0);
+    // 3. An interrupt never stops the engine.
+    signal(SIGINT, IgnoreInterrupt);
+    // 4. The command-line options.
+    ReadOptions(argc, argv);
+    // 5. Banner and notice, then the first prompt.
+    PrintBanner();
+    fputs("\n--------\n", stdout);
+    fputs("\nThis version of VelMora is Winboard only!.\n", stdout);
+    fputs("\nIt must be loaded into a Winboard compatible\n", stdout);
+    fputs("\nchess gui interface.\n\n", stdout);
+    fputs("Type 'quit' to terminate\n\n", stdout);
+    fputs("\n> ", stdout);
+    // 6. The command loop; "quit" ends without the counters.
     CommandLoop();
+    if (game.quitRequested) return 0;
+    // 7. End of input, a resignation or a draw claim: the counters, then status 0.
+    PrintAllocationCounts();
     return 0;
 }
-void PrintBanner() {}
-void PrintAllocationCounts() {}
