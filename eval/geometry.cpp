@@ -61,7 +61,7 @@ static void BuildRay(Square* ray, Square s, int d) {
 }
 
 void InitGeometry() {
-    // 1-3. Clear the target and ray tables before the per-square lists are packed into them.
+    // The lists are packed to the front of cleared tables, so every unused entry stays 0.
     memset(knightTargets, 0, sizeof(knightTargets));
     memset(bishopRays, 0, sizeof(bishopRays));
     memset(rookRays, 0, sizeof(rookRays));

@@ -28,6 +28,8 @@ static bool OffBoardSquare(int s) { return s < SqA1 || (s & 15) < 1 || (s & 15) 
 TEST(EvalHashKeys, KeysAreNonzeroUniqueAndOnlyOnPlayableSquares) {
     HashKey (*const tables[6])[SquareCount] = {pawnHashTable, knightHashTable, bishopHashTable,
                                                rookHashTable, queenHashTable, kingHashTable};
+    const int savedFixed = hashSeedFixed;
+    const uint32_t savedValue = hashSeedValue;
     hashSeedFixed = 1;
     for (uint32_t seed = 1; seed <= 300; seed++) {
         hashSeedValue = seed * 2654435761u;
@@ -50,10 +52,13 @@ TEST(EvalHashKeys, KeysAreNonzeroUniqueAndOnlyOnPlayableSquares) {
         CheckHashKeys();
         ASSERT_EQ(testing::internal::GetCapturedStdout(), "") << "seed " << hashSeedValue;
     }
-    hashSeedFixed = 0;
+    hashSeedFixed = savedFixed;
+    hashSeedValue = savedValue;
 }
 
 TEST(EvalHashKeys, FixedSeedRedrawsTheSameKeysInDrawOrder) {
+    const int savedFixed = hashSeedFixed;
+    const uint32_t savedValue = hashSeedValue;
     hashSeedFixed = 1;
     hashSeedValue = 12345;
     InitHashKeys();
@@ -66,10 +71,13 @@ TEST(EvalHashKeys, FixedSeedRedrawsTheSameKeysInDrawOrder) {
     InitHashKeys();
     EXPECT_EQ(pawnHashTable[White][SqA1].low, firstA1.low);
     EXPECT_EQ(castlingHashTable[Black][1].high, lastCastle.high);
-    hashSeedFixed = 0;
+    hashSeedFixed = savedFixed;
+    hashSeedValue = savedValue;
 }
 
 TEST(EvalHashKeys, CheckReportsEveryOffendingKey) {
+    const int savedFixed = hashSeedFixed;
+    const uint32_t savedValue = hashSeedValue;
     hashSeedFixed = 1;
     hashSeedValue = 777;
     // Each case copies one key over another (or zeroes it when there is no source).
@@ -97,7 +105,8 @@ TEST(EvalHashKeys, CheckReportsEveryOffendingKey) {
         CheckHashKeys();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.lines) << c.what;
     }
-    hashSeedFixed = 0;
+    hashSeedFixed = savedFixed;
+    hashSeedValue = savedValue;
     InitHashKeys();
 }
 
