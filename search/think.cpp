@@ -102,6 +102,7 @@ static void QuiescenceOnlySearch(Move* resultMove) {
 
 void Think(int depth, Move* resultMove, int16_t* score) {
     depth = static_cast<int8_t>(depth);   // the depth limit is a signed byte
+    if (searchDepthCap > 0 && depth > searchDepthCap) depth = searchDepthCap;
 
     // 1. to 3. Clock, counters and the pending move-now request.
     StartSearchClock();

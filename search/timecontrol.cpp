@@ -8,6 +8,8 @@
 int64_t searchDeadline = 0;
 double searchStartTime = 0.0;
 int64_t searchStartMs = 0;
+int32_t searchTimeCapMs = 0;
+int32_t searchDepthCap = 0;
 
 // A 64-bit steady clock: a 32-bit wall-clock millisecond count would wrap and misjudge deadlines,
 // and the wall clock can jump; deadlines and elapsed times compare the same way on this scale.
@@ -22,6 +24,9 @@ void StartSearchClock() {
     searchStartMs = ReadClockMs();
     // Analysis searches until the depth limit or input: no deadline.
     searchDeadline = game.analyzeMode ? INT64_MAX : searchStartMs + game.moveTimeBudget;
+    if (searchTimeCapMs > 0 && searchDeadline > searchStartMs + searchTimeCapMs) {
+        searchDeadline = searchStartMs + searchTimeCapMs;
+    }
     searchStartTime = static_cast<double>(searchStartMs) / 1000.0;
 }
 

@@ -6,6 +6,9 @@
 extern int64_t searchDeadline;    // milliseconds on the ReadClockMs scale
 extern double searchStartTime;    // seconds
 extern int64_t searchStartMs;     // milliseconds on the ReadClockMs scale, start of the current search
+// Limits for a harness that runs many short searches (0: none); the engine itself never sets them.
+extern int32_t searchTimeCapMs;   // every search's time, milliseconds, analysis included
+extern int32_t searchDepthCap;    // every search's depth limit
 
 // Milliseconds of a steady clock.
 int64_t ReadClockMs();
