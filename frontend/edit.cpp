@@ -41,8 +41,7 @@ void EditPosition() {
     // so that no search and no move touches it. The message avoids the words xboard reads as a claim
     // that the opponent's move was illegal.
     char reason[128];
-    reason[0] = '\0';
-    if (true) {
+    if (CheckPositionLegal(reason, sizeof reason)) {
         game.positionInvalid = 0;
     } else {
         game.positionInvalid = 1;
