@@ -6,6 +6,9 @@
 // True when a piece of the given colour (1 White, anything else Black) attacks the square.
 bool IsAttacked(Square square, int colour);
 
+// Number of pieces of the given colour (1 White, anything else Black) that attack the square.
+int CountAttackers(Square square, int colour);
+
 // Fills checkCount, checkers and pinDirection for the side to move.
 void ComputeCheckAndPins();
 

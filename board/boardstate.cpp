@@ -1,13 +1,207 @@
-// Owns the position record; the from-scratch consistency check used by the tests.
+// Owns the position record; from-scratch recomputations and the consistency and legality checks.
 #include "board/boardstate.h"
 
 #include <cstdio>
 
+#include "board/attacks.h"
+#include "eval/evaltables.h"
+#include "eval/hashkeys.h"
+#include "settings.h"
+
 Position pos;
 
-HashKey ComputeKeyFromScratch() { return HashKey{0, 0}; }
+// XORs one key into another.
+static inline void XorKey(HashKey* k, const HashKey& add) {
+    k->low ^= add.low;
+    k->high ^= add.high;
+}
+
+HashKey ComputeKeyFromScratch() {
+    HashKey k{0, 0};
+    // 1. Every piece on its square.
+    for (int c = 0; c < 2; c++) {
+        for (int i = 0; i < pos.pieceCount[c]; i++) {
+            const HashKey* keys = GetHashTable(pos.pieceList[c][i].piece);
+            if (keys) XorKey(&k, keys[pos.pieceList[c][i].square]);
+        }
+    }
+    // 2. Castling rights still held.
+    const uint8_t rights = pos.castlingRights[pos.ply];
+    if (rights & 1) XorKey(&k, castlingHashTable[White][0]);
+    if (rights & 2) XorKey(&k, castlingHashTable[White][1]);
+    if (rights & 4) XorKey(&k, castlingHashTable[Black][0]);
+    if (rights & 8) XorKey(&k, castlingHashTable[Black][1]);
+    // 3. The en-passant file after a double step.
+    if (pos.epSquare[pos.ply] != NoEpSquare) XorKey(&k, enPassantHashTable[FileOf(pos.epSquare[pos.ply])]);
+    // 4. movedHash once per move since the set-up at ply 0: present exactly when the ply is odd.
+    if (pos.ply & 1) XorKey(&k, movedHash);
+    return k;
+}
+
+void RecomputePsqSums(int16_t sums[2]) {
+    for (int c = 0; c < 2; c++) {
+        uint16_t sum = 0;
+        for (int i = 0; i < pos.pieceCount[c]; i++) {
+            const PieceEntry& e = pos.pieceList[c][i];
+            sum = static_cast<uint16_t>(sum + GetEvalTable(e.piece, c)[e.square]);
+        }
+        sums[c] = static_cast<int16_t>(sum);
+    }
+}
+
+// Adds the castling bonus and capture adjustment of every move since ply 0 to sums, as MakeMove does.
+static void AddMoveAdjustments(int16_t sums[2]) {
+    for (int p = 0; p < pos.ply; p++) {
+        const Move& m = pos.playedMoves[p];
+        // The side that made move p: the side to move now when ply - p is even, else the other.
+        const int mover = ((pos.ply - p) & 1) ? pos.sideToMove ^ 1 : pos.sideToMove;
+        int32_t add[2] = {0, 0};
+        if (m.flags & ShortCastle) add[mover] += settings.castlingIncentive;
+        if (m.flags & LongCastle) add[mover] += settings.castlingIncentive / 2;
+        if ((m.flags & Capture) && !(m.flags & EnPassant)) add[mover ^ 1] -= captureAdjustment;
+        for (int c = 0; c < 2; c++) sums[c] = static_cast<int16_t>(static_cast<uint16_t>(sums[c]) + add[c]);
+    }
+}
 
 bool VerifyPosition(char* message, size_t size) {
     if (size > 0) message[0] = '\0';
+    // 1. Border cells.
+    for (int cell = 0; cell < BoardCells; cell++) {
+        const int file = cell & 15, rank = cell / 16 - 1;
+        const bool playing = file >= 1 && file <= 8 && rank >= 1 && rank <= 8;
+        if (!playing && pos.board[cell] != OffBoard) {
+            snprintf(message, size, "border cell %d holds %d", cell, pos.board[cell]);
+            return false;
+        }
+    }
+    // 2. Lists against the board, indices, colours and king squares.
+    int listed = 0;
+    for (int c = 0; c < 2; c++) {
+        if (pos.pieceCount[c] > 16) {
+            snprintf(message, size, "colour %d lists %d pieces", c, pos.pieceCount[c]);
+            return false;
+        }
+        int kings = 0;
+        int32_t material = 0;
+        for (int i = 0; i < pos.pieceCount[c]; i++) {
+            const PieceEntry& e = pos.pieceList[c][i];
+            if (e.square >= SquareCount || pos.board[e.square] != e.piece || (e.piece & 1) != c) {
+                snprintf(message, size, "list entry %d of colour %d (square %d, piece %d) disagrees with the board",
+                         i, c, e.square, e.piece);
+                return false;
+            }
+            if (pos.pieceIndex[e.square] != i) {
+                snprintf(message, size, "pieceIndex of square %d is %d, list index %d", e.square,
+                         pos.pieceIndex[e.square], i);
+                return false;
+            }
+            if (e.piece & King) {
+                kings++;
+                if (pos.kingSquare[c] != e.square) {
+                    snprintf(message, size, "kingSquare of colour %d is %d, the king stands on %d", c,
+                             pos.kingSquare[c], e.square);
+                    return false;
+                }
+            }
+            material += materialValue[e.piece];
+        }
+        if (kings != 1) {
+            snprintf(message, size, "colour %d has %d kings in its list", c, kings);
+            return false;
+        }
+        if (material != pos.material[c]) {
+            snprintf(message, size, "material of colour %d is %d, recomputed %d", c, pos.material[c], material);
+            return false;
+        }
+        listed += pos.pieceCount[c];
+    }
+    int onBoard = 0;
+    for (Square s = SqA1; s <= SqH8; s++)
+        if (pos.board[s] && pos.board[s] != OffBoard) onBoard++;
+    if (onBoard != listed) {
+        snprintf(message, size, "%d pieces on the board, %d in the lists", onBoard, listed);
+        return false;
+    }
+    // 3. Piece-square sums: the recomputation plus the adjustments of the moves since ply 0.
+    int16_t sums[2];
+    RecomputePsqSums(sums);
+    AddMoveAdjustments(sums);
+    for (int c = 0; c < 2; c++) {
+        if (sums[c] != pos.psqSum[c]) {
+            snprintf(message, size, "psqSum of colour %d is %d, recomputed %d", c, pos.psqSum[c], sums[c]);
+            return false;
+        }
+    }
+    // 4. The key.
+    const HashKey k = ComputeKeyFromScratch();
+    const HashKey& kept = pos.hashKeyHistory[pos.ply];
+    if (k.low != kept.low || k.high != kept.high) {
+        snprintf(message, size, "key %08x%08x at ply %d, recomputed %08x%08x", kept.high, kept.low, pos.ply, k.high,
+                 k.low);
+        return false;
+    }
+    return true;
+}
+
+bool CheckPositionLegal(char* reason, size_t size) {
+    if (size > 0) reason[0] = '\0';
+    static const char* const colourName[2] = {"black", "white"};
+    Square king[2] = {NoSquare, NoSquare};
+    // 1. Counts per colour, from the board alone.
+    for (int c = 0; c < 2; c++) {
+        int kings = 0, total = 0, kinds[7] = {0, 0, 0, 0, 0, 0, 0};   // by kind bit: 1 pawn .. 6 king
+        for (Square s = SqA1; s <= SqH8; s++) {
+            const Piece p = pos.board[s];
+            if (p == 0 || p == OffBoard || (p & 1) != c) continue;
+            total++;
+            for (int b = 1; b <= 6; b++)
+                if (p & (1 << b)) {
+                    kinds[b]++;
+                    break;
+                }
+            if (p & King) {
+                kings++;
+                king[c] = s;
+            }
+            if ((p & Pawn) && (RankOf(s) == 1 || RankOf(s) == 8)) {
+                snprintf(reason, size, "%s pawn on rank %d", colourName[c], RankOf(s));
+                return false;
+            }
+        }
+        if (kings != 1) {
+            snprintf(reason, size, "%s has %d kings", colourName[c], kings);
+            return false;
+        }
+        if (total > 16) {
+            snprintf(reason, size, "%s has %d pieces", colourName[c], total);
+            return false;
+        }
+        const int pawns = kinds[1];
+        if (pawns > 8) {
+            snprintf(reason, size, "%s has %d pawns", colourName[c], pawns);
+            return false;
+        }
+        // Pieces beyond the initial set must be promoted pawns.
+        int promoted = 0;
+        if (kinds[2] > 2) promoted += kinds[2] - 2;   // knights
+        if (kinds[3] > 2) promoted += kinds[3] - 2;   // bishops
+        if (kinds[4] > 2) promoted += kinds[4] - 2;   // rooks
+        if (kinds[5] > 1) promoted += kinds[5] - 1;   // queens
+        if (promoted > 8 - pawns) {
+            snprintf(reason, size, "%s has %d promoted pieces and %d pawns", colourName[c], promoted, pawns);
+            return false;
+        }
+    }
+    // 2. Checks: the side not to move may not be in check, the side to move by at most two pieces.
+    const int side = pos.sideToMove;
+    if (IsAttacked(king[side ^ 1], side)) {
+        snprintf(reason, size, "the side not to move (%s) is in check", colourName[side ^ 1]);
+        return false;
+    }
+    const int checkers = CountAttackers(king[side], side ^ 1);
+    if (checkers > 2) {
+        snprintf(reason, size, "%s is checked by %d pieces", colourName[side], checkers);
+        return false;
+    }
     return true;
 }

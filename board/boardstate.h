@@ -1,4 +1,4 @@
-// Ownership of the position record, and a from-scratch consistency check for tests.
+// Ownership of the position record, and from-scratch recomputations and checks of it.
 #pragma once
 
 #include "position.h"
@@ -9,6 +9,17 @@
 // relative to the set-up (movedHash once per move since the set-up).
 HashKey ComputeKeyFromScratch();
 
+// Piece-square sums of both colours recomputed from the piece lists (wrapping at 16 bits), without output.
+void RecomputePsqSums(int16_t sums[2]);
+
 // Checks board, piece lists, piece indices, king squares, material, piece-square sums and the key against a
-// recomputation from the board; on a mismatch writes a description into message and returns false.
+// recomputation from the board; on a mismatch writes a description into message and returns false. The sums
+// are expected to be the recomputation plus the castling bonus and capture adjustment of every move since
+// ply 0 (exact when the sums were exact at ply 0, as after SetupFromFen).
 bool VerifyPosition(char* message, size_t size);
+
+// Whether the board may be searched: each colour exactly one king, at most 16 pieces and 8 pawns, no more
+// promoted pieces than missing pawns allow, no pawn on rank 1 or 8, the side not to move not in check and
+// the side to move checked by at most two pieces. Reads only board and sideToMove; on failure writes a
+// short reason and returns false.
+bool CheckPositionLegal(char* reason, size_t size);

@@ -1,9 +1,230 @@
-// FEN reader.
+// FEN reader: parses into locals, checks, and only then replaces the position.
 #include "board/fen.h"
 
 #include <cstdio>
+#include <cstring>
 
-bool SetupFromFen(const char*, char* error, size_t errorSize) {
-    std::snprintf(error, errorSize, "not implemented");
-    return false;
+#include "board/boardstate.h"
+#include "eval/geometry.h"
+#include "eval/hashkeys.h"
+
+// Piece code of a FEN letter, or 0 for a letter that names no piece.
+static Piece PieceOfLetter(char ch) {
+    switch (ch) {
+        case 'P': return White | Pawn;
+        case 'N': return White | Knight;
+        case 'B': return White | Bishop;
+        case 'R': return White | Rook;
+        case 'Q': return White | Queen;
+        case 'K': return White | King;
+        case 'p': return Black | Pawn;
+        case 'n': return Black | Knight;
+        case 'b': return Black | Bishop;
+        case 'r': return Black | Rook;
+        case 'q': return Black | Queen;
+        case 'k': return Black | King;
+        default: return 0;
+    }
+}
+
+// Skips blanks and tabs.
+static const char* SkipBlanks(const char* s) {
+    while (*s == ' ' || *s == '\t') s++;
+    return s;
+}
+
+// True at the end of a field.
+static bool AtFieldEnd(const char* s) { return *s == '\0' || *s == ' ' || *s == '\t' || *s == '\n' || *s == '\r'; }
+
+// Reads the placement field into squares (indexed by Square, 0 = empty); returns the text after it or null.
+static const char* ParsePlacement(const char* s, Piece* squares, char* error, size_t errorSize) {
+    for (int rank = 8; rank >= 1; rank--) {
+        int file = 1;
+        while (!AtFieldEnd(s) && *s != '/') {
+            const char ch = *s++;
+            if (ch >= '1' && ch <= '8') {
+                file += ch - '0';
+            } else {
+                const Piece p = PieceOfLetter(ch);
+                if (!p) {
+                    snprintf(error, errorSize, "bad piece letter '%c' in rank %d", ch, rank);
+                    return nullptr;
+                }
+                if (file <= 8) squares[MakeSquare(file, rank)] = p;
+                file++;
+            }
+            if (file > 9) {
+                snprintf(error, errorSize, "rank %d is longer than 8 squares", rank);
+                return nullptr;
+            }
+        }
+        if (file != 9) {
+            snprintf(error, errorSize, "rank %d is shorter than 8 squares", rank);
+            return nullptr;
+        }
+        if (rank > 1) {
+            if (*s != '/') {
+                snprintf(error, errorSize, "the placement has %d ranks instead of 8", 9 - rank);
+                return nullptr;
+            }
+            s++;
+        }
+    }
+    if (*s == '/') {
+        snprintf(error, errorSize, "the placement has more than 8 ranks");
+        return nullptr;
+    }
+    return s;
+}
+
+// Reads an optional move counter; returns the text after it, or null when it is not a number.
+static const char* ParseCounter(const char* s, const char* name, char* error, size_t errorSize) {
+    const char* start = s;
+    while (*s >= '0' && *s <= '9') s++;
+    if (s == start || !AtFieldEnd(s)) {
+        snprintf(error, errorSize, "the %s is not a number", name);
+        return nullptr;
+    }
+    return s;
+}
+
+bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
+    if (errorSize > 0) error[0] = '\0';
+    Piece squares[SquareCount];
+    memset(squares, 0, sizeof squares);
+    // 1. Piece placement.
+    const char* s = SkipBlanks(fen);
+    if (AtFieldEnd(s)) {
+        snprintf(error, errorSize, "empty FEN");
+        return false;
+    }
+    s = ParsePlacement(s, squares, error, errorSize);
+    if (!s) return false;
+    // 2. Side to move.
+    s = SkipBlanks(s);
+    if (AtFieldEnd(s)) {
+        snprintf(error, errorSize, "missing side to move");
+        return false;
+    }
+    if ((*s != 'w' && *s != 'b') || !AtFieldEnd(s + 1)) {
+        snprintf(error, errorSize, "side to move must be 'w' or 'b'");
+        return false;
+    }
+    const uint8_t side = *s == 'w' ? White : Black;
+    s = SkipBlanks(s + 1);
+    // 3. Castling rights; each needs its king and rook on their home squares.
+    if (AtFieldEnd(s)) {
+        snprintf(error, errorSize, "missing castling rights");
+        return false;
+    }
+    uint8_t rights = 0;
+    if (*s == '-' && AtFieldEnd(s + 1)) {
+        s++;
+    } else {
+        for (; !AtFieldEnd(s); s++) {
+            const char* letters = "KQkq";
+            const char* at = strchr(letters, *s);
+            if (!at) {
+                snprintf(error, errorSize, "bad castling letter '%c'", *s);
+                return false;
+            }
+            const int i = static_cast<int>(at - letters);
+            const bool white = i < 2;
+            const Square kingHome = white ? SqE1 : SqE8;
+            const Square rookHome = i == 0 ? SqH1 : i == 1 ? SqA1 : i == 2 ? SqH8 : SqA8;
+            const int colour = white ? White : Black;
+            if (squares[kingHome] != (colour | King) || squares[rookHome] != (colour | Rook)) {
+                snprintf(error, errorSize, "castling right '%c' without king and rook on their squares", *s);
+                return false;
+            }
+            rights = static_cast<uint8_t>(rights | (1 << i));
+        }
+    }
+    s = SkipBlanks(s);
+    // 4. En-passant square: on the rank the last double step passed, behind the pawn that made it.
+    if (AtFieldEnd(s)) {
+        snprintf(error, errorSize, "missing en-passant square");
+        return false;
+    }
+    Square ep = NoEpSquare;
+    if (*s == '-' && AtFieldEnd(s + 1)) {
+        s++;
+    } else {
+        if (s[0] < 'a' || s[0] > 'h' || s[1] < '1' || s[1] > '8' || !AtFieldEnd(s + 2)) {
+            snprintf(error, errorSize, "bad en-passant square");
+            return false;
+        }
+        const int file = s[0] - 'a' + 1, rank = s[1] - '0';
+        if (rank != (side == White ? 6 : 3)) {
+            snprintf(error, errorSize, "en-passant square %c%d is on the wrong rank", s[0], rank);
+            return false;
+        }
+        ep = MakeSquare(file, rank);
+        const int ahead = side == White ? -16 : 16;   // toward the pawn that passed over ep
+        const Piece pawn = static_cast<Piece>((side ^ 1) | Pawn);
+        if (squares[ep] != 0 || squares[ep - ahead] != 0 || squares[ep + ahead] != pawn) {
+            snprintf(error, errorSize, "en-passant square %c%d without the pawn that passed over it", s[0], rank);
+            return false;
+        }
+        s += 2;
+    }
+    // 5. The halfmove and fullmove counters are optional and not kept.
+    s = SkipBlanks(s);
+    if (!AtFieldEnd(s)) {
+        s = ParseCounter(s, "halfmove clock", error, errorSize);
+        if (!s) return false;
+        s = SkipBlanks(s);
+        if (!AtFieldEnd(s)) {
+            s = ParseCounter(s, "fullmove number", error, errorSize);
+            if (!s) return false;
+        }
+    }
+    while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r') s++;
+    if (*s) {
+        snprintf(error, errorSize, "unexpected text after the FEN: %s", s);
+        return false;
+    }
+    // 6. Legality, tested on the board with the position's own cells restored afterwards.
+    Piece savedBoard[BoardCells];
+    memcpy(savedBoard, pos.board, sizeof savedBoard);
+    const uint8_t savedSide = pos.sideToMove;
+    for (int rank = 1; rank <= 8; rank++)
+        for (int file = 1; file <= 8; file++) pos.board[MakeSquare(file, rank)] = squares[MakeSquare(file, rank)];
+    pos.sideToMove = side;
+    char reason[96];
+    const bool legal = CheckPositionLegal(reason, sizeof reason);
+    memcpy(pos.board, savedBoard, sizeof savedBoard);
+    pos.sideToMove = savedSide;
+    if (!legal) {
+        snprintf(error, errorSize, "illegal position: %s", reason);
+        return false;
+    }
+    // 7. The position: white pieces first, by kind as in the initial position (knights, bishops, rooks,
+    // queens, king, pawns), each kind from a1 toward h8, so that the initial position lists as after "new".
+    ClearPosition();
+    static const Piece kindOrder[6] = {Knight, Bishop, Rook, Queen, King, Pawn};
+    for (int colour = White; colour >= Black; colour--)
+        for (int k = 0; k < 6; k++)
+            for (Square sq = SqA1; sq <= SqH8; sq++)
+                if (squares[sq] == (colour | kindOrder[k])) PlacePiece(squares[sq], sq);
+    pos.sideToMove = side;
+    // 8. Castling and en-passant state with their keys; no movedHash at a set-up.
+    HashKey& key = pos.hashKeyHistory[0];
+    pos.castlingRights[0] = rights;
+    const HashKey* rightKeys[4] = {&castlingHashTable[White][0], &castlingHashTable[White][1],
+                                   &castlingHashTable[Black][0], &castlingHashTable[Black][1]};
+    for (int i = 0; i < 4; i++) {
+        if (rights & (1 << i)) {
+            key.low ^= rightKeys[i]->low;
+            key.high ^= rightKeys[i]->high;
+        }
+    }
+    pos.epSquare[0] = ep;
+    if (ep != NoEpSquare) {
+        key.low ^= enPassantHashTable[FileOf(ep)].low;
+        key.high ^= enPassantHashTable[FileOf(ep)].high;
+    }
+    // 9. Exact piece-square sums, so that the position is consistent before any search rebuilds them.
+    RecomputePsqSums(pos.psqSum);
+    return true;
 }

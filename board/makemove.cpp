@@ -1,5 +1,229 @@
-// Making and unmaking moves.
+// Making and unmaking moves: board, piece lists, sums, key and the per-ply stacks, all by differences.
 #include "board/makemove.h"
 
-void MakeMove(const Move&) {}
-void UnmakeMove() {}
+#include "eval/evaltables.h"
+#include "eval/geometry.h"
+#include "eval/hashkeys.h"
+#include "frontend/moveformat.h"
+#include "gamecontrol.h"
+#include "settings.h"
+
+// Keys of a code that selects no table: after the error line such a piece changes no key.
+static HashKey noPieceKeys[SquareCount];
+
+// Key table of a piece code, never null.
+static inline const HashKey* KeysOf(Piece code) {
+    const HashKey* keys = GetHashTable(code);
+    return keys ? keys : noPieceKeys;
+}
+
+// XORs one key into the working key.
+static inline void XorKey(HashKey* k, const HashKey& add) {
+    k->low ^= add.low;
+    k->high ^= add.high;
+}
+
+// Adds a value to a 16-bit wrapping piece-square sum.
+static inline void AddPsq(int colour, int value) {
+    pos.psqSum[colour] = static_cast<int16_t>(static_cast<uint16_t>(pos.psqSum[colour]) + static_cast<uint16_t>(value));
+}
+
+// Removes the piece on square from colour's list: the last entry takes its slot.
+static inline void RemoveFromList(int colour, Square square) {
+    const uint8_t i = pos.pieceIndex[square];
+    const uint8_t n = static_cast<uint8_t>(pos.pieceCount[colour] - 1);
+    pos.pieceList[colour][i] = pos.pieceList[colour][n];
+    pos.pieceCount[colour] = n;
+    pos.pieceIndex[pos.pieceList[colour][i].square] = i;
+}
+
+// Appends a piece on square to colour's list.
+static inline void AppendToList(int colour, Square square, Piece code) {
+    const uint8_t i = pos.pieceCount[colour];
+    pos.pieceList[colour][i].square = square;
+    pos.pieceList[colour][i].piece = code;
+    pos.pieceIndex[square] = i;
+    pos.pieceCount[colour] = static_cast<uint8_t>(i + 1);
+}
+
+// Moves the piece on from to the empty square to: board, list entry and index (the vacated index 0).
+static inline void ShiftPiece(Square from, Square to) {
+    const uint8_t i = pos.pieceIndex[from];
+    pos.board[to] = pos.board[from];
+    pos.board[from] = 0;
+    pos.pieceList[pos.board[to] & 1][i].square = to;
+    pos.pieceIndex[to] = i;
+    pos.pieceIndex[from] = 0;
+}
+
+// Clears a castling right still held at ply n and removes its key.
+static inline void DropRight(int n, uint8_t bit, const HashKey& key, HashKey* k) {
+    if (pos.castlingRights[n] & bit) {
+        pos.castlingRights[n] = static_cast<uint8_t>(pos.castlingRights[n] & ~bit);
+        XorKey(k, key);
+    }
+}
+
+void MakeMove(const Move& m) {
+    const uint16_t p = pos.ply;
+    const int c = pos.sideToMove;
+    const int o = c ^ 1;
+    // 1. Destination of the move leading to the new position.
+    pos.lastToSquare = m.to;
+    // 2. The move text: reused when this very move was formatted for this ply and nothing lower changed since.
+    if (p < pos.moveTextCount && MoveEquals(pos.playedMoves[p], m)) {
+        pos.ply = static_cast<uint16_t>(p + 1);
+    } else {
+        captureMark = (game.engineSide == c && !game.forceMode) ? 'x' : '-';
+        FormatMove(m, pos.moveText[p]);
+        pos.playedMoves[p] = m;
+        pos.ply = static_cast<uint16_t>(p + 1);
+        pos.moveTextCount = static_cast<uint16_t>(p + 1);
+    }
+    // 3. Stacks of the new ply start from the old ones.
+    const uint16_t n = static_cast<uint16_t>(p + 1);
+    pos.castlingRights[n] = pos.castlingRights[p];
+    HashKey k = pos.hashKeyHistory[p];
+    // 4. The moving piece; a pawn move or a capture is irreversible.
+    const Piece piece = pos.board[m.from];
+    pos.irreversiblePly[n] = ((piece & Pawn) || m.captured) ? n : pos.irreversiblePly[p];
+    // 5. The mover's own square change.
+    const int16_t* table = GetEvalTable(piece, c);
+    AddPsq(c, table[m.to] - table[m.from]);
+    const HashKey* keys = KeysOf(piece);
+    XorKey(&k, keys[m.from]);
+    XorKey(&k, keys[m.to]);
+    // 6. Rights lost by a move from or onto a corner.
+    if (m.from == SqH1 || m.to == SqH1) DropRight(n, 1, castlingHashTable[White][0], &k);
+    if (m.from == SqA1 || m.to == SqA1) DropRight(n, 2, castlingHashTable[White][1], &k);
+    if (m.from == SqH8 || m.to == SqH8) DropRight(n, 4, castlingHashTable[Black][0], &k);
+    if (m.from == SqA8 || m.to == SqA8) DropRight(n, 8, castlingHashTable[Black][1], &k);
+    // 7. A king move gives up the mover's remaining rights.
+    if (piece & King) {
+        pos.kingSquare[c] = m.to;
+        if (c == White) {
+            DropRight(n, 1, castlingHashTable[White][0], &k);
+            DropRight(n, 2, castlingHashTable[White][1], &k);
+        } else {
+            DropRight(n, 4, castlingHashTable[Black][0], &k);
+            DropRight(n, 8, castlingHashTable[Black][1], &k);
+        }
+    }
+    // 8. The captured piece leaves material, list, sum and key; the board cell of an ordinary capture is
+    // overwritten in step 11.
+    if (m.flags & EnPassant) {
+        const Square v = pawnPushTable[o][m.to][0];
+        const Piece x = pos.board[v];
+        pos.material[o] -= materialValue[x];
+        pos.board[v] = 0;
+        RemoveFromList(o, v);
+        AddPsq(o, -GetEvalTable(x, o)[v]);
+        XorKey(&k, pawnHashTable[o][v]);
+    } else if (m.flags & Capture) {
+        const Piece x = pos.board[m.to];
+        pos.material[o] -= materialValue[x];
+        RemoveFromList(o, m.to);
+        AddPsq(o, -(GetEvalTable(x, o)[m.to] + captureAdjustment));
+        XorKey(&k, KeysOf(x)[m.to]);
+    }
+    // 9. Castling: the rook's part and the castling bonus (half of it for the long side).
+    if (m.flags & (ShortCastle | LongCastle)) {
+        const Square base = c == White ? SqA1 : SqA8;
+        const bool isShort = (m.flags & ShortCastle) != 0;
+        const Square rookFrom = isShort ? base + 7 : base;
+        const Square rookTo = isShort ? base + 5 : base + 3;
+        const int32_t bonus = isShort ? settings.castlingIncentive : settings.castlingIncentive / 2;
+        const int16_t* rookTable = GetEvalTable(static_cast<Piece>(c | Rook), c);
+        ShiftPiece(rookFrom, rookTo);
+        AddPsq(c, bonus - rookTable[rookFrom] + rookTable[rookTo]);
+        XorKey(&k, rookHashTable[c][rookTo]);
+        XorKey(&k, rookHashTable[c][rookFrom]);
+    }
+    // 10. Promotion: the pawn on from becomes the new piece, counted at to in place of the pawn.
+    Piece landing = piece;
+    if (m.flags & Promotion) {
+        const Piece q = m.promotion;
+        pos.material[c] += materialValue[q] - materialValue[piece];
+        pos.board[m.from] = q;
+        pos.pieceList[c][pos.pieceIndex[m.from]].piece = q;
+        AddPsq(c, GetEvalTable(q, c)[m.to] - table[m.to]);
+        XorKey(&k, KeysOf(q)[m.to]);
+        XorKey(&k, keys[m.to]);
+        landing = q;
+    }
+    // 11. The move itself.
+    const uint8_t index = pos.pieceIndex[m.from];
+    pos.board[m.to] = landing;
+    pos.board[m.from] = 0;
+    pos.pieceIndex[m.to] = index;
+    pos.pieceList[c][index].square = m.to;
+    pos.pieceIndex[m.from] = 0;
+    // 12. En-passant state: set by a double step, and the previous ply's key removed.
+    if (m.flags & DoublePush) {
+        pos.epSquare[n] = pawnPushTable[c][m.from][0];
+        XorKey(&k, enPassantHashTable[FileOf(m.from)]);
+    } else {
+        pos.epSquare[n] = NoEpSquare;
+    }
+    if (pos.epSquare[p] != NoEpSquare) XorKey(&k, enPassantHashTable[FileOf(pos.epSquare[p])]);
+    // 13. The new key and the other side to move.
+    XorKey(&k, movedHash);
+    pos.hashKeyHistory[n] = k;
+    pos.sideToMove = static_cast<uint8_t>(o);
+}
+
+void UnmakeMove() {
+    const uint16_t p = static_cast<uint16_t>(pos.ply - 1);
+    const Move m = pos.playedMoves[p];
+    const int c = pos.sideToMove ^ 1;
+    const int o = c ^ 1;
+    // 1. Ply, last destination and side.
+    pos.ply = p;
+    pos.lastToSquare = p > 0 ? pos.playedMoves[p - 1].to : 0;
+    pos.sideToMove = static_cast<uint8_t>(c);
+    // 2. The piece goes back.
+    const uint8_t index = pos.pieceIndex[m.to];
+    pos.pieceList[c][index].square = m.from;
+    pos.pieceIndex[m.from] = index;
+    pos.pieceIndex[m.to] = 0;
+    pos.board[m.from] = pos.board[m.to];
+    pos.board[m.to] = 0;
+    Piece piece = pos.board[m.from];
+    if (piece & King) pos.kingSquare[c] = m.from;
+    // 3. A promoted piece turns back into the pawn.
+    if (m.flags & Promotion) {
+        const Piece pawn = static_cast<Piece>(c | Pawn);
+        pos.material[c] += materialValue[pawn] - materialValue[piece];
+        pos.board[m.from] = pawn;
+        pos.pieceList[c][index].piece = pawn;
+        AddPsq(c, -(GetEvalTable(piece, c)[m.to] - GetEvalTable(pawn, c)[m.to]));
+        piece = pawn;
+    }
+    // 4. The castling rook returns, and the bonus is taken back.
+    if (m.flags & (ShortCastle | LongCastle)) {
+        const Square base = c == White ? SqA1 : SqA8;
+        const bool isShort = (m.flags & ShortCastle) != 0;
+        const Square rookFrom = isShort ? base + 7 : base;
+        const Square rookTo = isShort ? base + 5 : base + 3;
+        const int32_t bonus = isShort ? settings.castlingIncentive : settings.castlingIncentive / 2;
+        const int16_t* rookTable = GetEvalTable(static_cast<Piece>(c | Rook), c);
+        ShiftPiece(rookTo, rookFrom);
+        AddPsq(c, -(bonus - rookTable[rookFrom] + rookTable[rookTo]));
+    }
+    // 5. The captured piece comes back at the end of its list.
+    if (m.flags & EnPassant) {
+        const Square v = pawnPushTable[o][m.to][0];
+        pos.material[o] += materialValue[m.captured];
+        AppendToList(o, v, m.captured);
+        pos.board[v] = m.captured;
+        AddPsq(o, GetEvalTable(m.captured, o)[v]);
+    } else if (m.flags & Capture) {
+        pos.board[m.to] = m.captured;
+        pos.material[o] += materialValue[m.captured];
+        AppendToList(o, m.to, m.captured);
+        AddPsq(o, GetEvalTable(m.captured, o)[m.to] + captureAdjustment);
+    }
+    // 6. The mover's own square change.
+    const int16_t* table = GetEvalTable(piece, c);
+    AddPsq(c, -(table[m.to] - table[m.from]));
+}

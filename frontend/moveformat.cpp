@@ -1,6 +1,42 @@
-// Move display form.
+// Move display form: the seven-character text of a move, rendered before the move is played.
 #include "frontend/moveformat.h"
+
+#include <cstring>
+
+#include "eval/geometry.h"
+#include "gamecontrol.h"
+#include "position.h"
 
 char captureMark = '-';
 
-void FormatMove(const Move&, char out[8]) { out[0] = '\0'; }
+// Lower-case letter of a promotion piece, so that a reader can tell an underpromotion from a queen.
+static char PromotionLetter(Piece promotion) {
+    if (promotion & Queen) return 'q';
+    if (promotion & Rook) return 'r';
+    if (promotion & Bishop) return 'b';
+    if (promotion & Knight) return 'n';
+    return ' ';
+}
+
+void FormatMove(const Move& m, char out[8]) {
+    // 1. Castling: the engine's own castling in zeros, the other side's as the king's move.
+    const bool own = game.engineSide == pos.sideToMove;
+    if (m.flags & ShortCastle) {
+        std::memcpy(out, own ? "  0-0  " : (game.engineSide == Black ? " e1-g1 " : " e8-g8 "), 8);
+        return;
+    }
+    if (m.flags & LongCastle) {
+        std::memcpy(out, own ? " 0-0-0 " : (game.engineSide == Black ? " e1-c1 " : " e8-c8 "), 8);
+        return;
+    }
+    // 2. Piece column, the two squares with their separator, the promotion column. Ranks are single digits.
+    const Piece piece = pos.board[m.from];
+    out[0] = (piece & Pawn) ? ' ' : pieceChar[piece | 1];
+    out[1] = static_cast<char>(0x60 + (m.from & 15));
+    out[2] = static_cast<char>('0' + RankOf(m.from));
+    out[3] = m.captured ? captureMark : '-';
+    out[4] = static_cast<char>(0x60 + (m.to & 15));
+    out[5] = static_cast<char>('0' + RankOf(m.to));
+    out[6] = (m.flags & Promotion) ? PromotionLetter(m.promotion) : ' ';
+    out[7] = '\0';
+}
