@@ -1,6 +1,7 @@
 // Material values, piece-square tables and sums, the eval table choice and the table-scaling step.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "eval/evaltables.h"
@@ -8,7 +9,8 @@
 #include "gamecontrol.h"
 #include "settings.h"
 
-// Saves and restores the process-wide values these tests change, and starts from the built-in tables.
+// Saves and restores the process-wide values these tests change, and starts each test from InitAll with the
+// built-in source tables.
 class EvalTables : public testing::Test {
 protected:
     void SetUp() override {
@@ -16,6 +18,8 @@ protected:
         savedEngineSide = game.engineSide;
         savedPhase = endgamePhase;
         savedBonus = bishopBonusOn;
+        memcpy(savedEvalTable, evalTable, sizeof(evalTable));
+        for (int i = 0; i < 12; i++) savedSources[i] = *sources[i];
         InitAll();
         ResetSourceTables();
     }
@@ -24,8 +28,9 @@ protected:
         game.engineSide = savedEngineSide;
         endgamePhase = savedPhase;
         bishopBonusOn = savedBonus;
-        ResetSourceTables();
+        for (int i = 0; i < 12; i++) *sources[i] = savedSources[i];
         InitMaterialValues();
+        memcpy(evalTable, savedEvalTable, sizeof(evalTable));
     }
     // BuildEvalTables without its newline in the test output.
     static void Build() {
@@ -37,6 +42,12 @@ protected:
     uint8_t savedEngineSide = 0;
     int savedPhase = 0;
     int savedBonus = 1;
+    int16_t savedEvalTable[EvalTypeCount][2][SquareCount];
+    SourceTable* const sources[12] = {&knightTable,          &kingTable,           &whiteBishopTable,
+                                      &blackBishopTable,     &whiteRookTable,      &blackRookTable,
+                                      &whiteQueenTable,      &blackQueenTable,     &whitePawnMiddleTable,
+                                      &blackPawnMiddleTable, &whitePawnEndTable,   &blackPawnEndTable};
+    SourceTable savedSources[12];
 };
 
 TEST_F(EvalTables, MaterialValuesByPhaseAndBonus) {
