@@ -5,6 +5,7 @@
 #include "position.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 // Takes back the number of moves in countText (empty: one), reporting each with its move number.
 void TakeBack(const char* countText) {
@@ -16,9 +17,9 @@ void TakeBack(const char* countText) {
     // 2. The count: one for an empty text, else the number read (0 when there is none), as a 16-bit value.
     int n = 1;
     if (countText[0] != '\0') {
-        int read = 0;
-        if (sscanf(countText, "%d", &read) != 1) read = 0;
-        n = static_cast<int16_t>(read);
+        // strtol reads what "%d" reads, and saturates instead of overflowing on a huge number.
+        long read = strtol(countText, nullptr, 10);
+        n = static_cast<int16_t>(static_cast<uint16_t>(read));
     }
     // 3. Never more than the moves played; zero or a negative count does nothing.
     if (n > pos.ply) n = pos.ply;

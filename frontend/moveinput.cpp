@@ -45,11 +45,13 @@ static void KeepPromotionLetter(const char* word, char out[8]) {
 static void NormaliseMoveWord(const char* word, char out[8]) {
     uint8_t side = pos.sideToMove;
     uint8_t rights = pos.castlingRights[pos.ply];
-    // A word of the opponent's, or a promotion of the engine's own colour, keeps its piece letter:
-    // the display form shows it, so e7e8n selects the knight and e7e8 the first promotion (queen).
+    // The opponent's word: the coordinates, and the piece letter of a pawn reaching the last rank. The
+    // display form shows that letter, so e7e8n plays the knight promotion and e7e8 the first one (queen).
     if (game.engineSide != side) {
         InsertHyphen(word, out);
-        KeepPromotionLetter(word, out);
+        bool lastRank = strlen(word) >= 5 &&
+                        (side == White ? word[1] == '7' && word[3] == '8' : word[1] == '2' && word[3] == '1');
+        if (lastRank) KeepPromotionLetter(word, out);
         return;
     }
     // Quirk: either king's squares name castling for either colour; only the mover's rights decide.
@@ -60,6 +62,7 @@ static void NormaliseMoveWord(const char* word, char out[8]) {
     } else if ((strcmp(word, "e8c8") == 0 || strcmp(word, "e1c1") == 0) && (rights & longRight)) {
         strcpy(out, "0-0-0");
     } else {
+        // The engine's own colour keeps any piece letter, lower-cased to match the display form.
         InsertHyphen(word, out);
         KeepPromotionLetter(word, out);
     }

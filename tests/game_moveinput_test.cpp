@@ -60,6 +60,13 @@ TEST_F(GameMoveInput, OpponentPawnMoveIsPlayedAndCounted) {
     EXPECT_EQ(allocatedMoveLists, 0);
 }
 
+TEST_F(GameMoveInput, OpponentLetterCountsOnlyForAPromotion) {
+    game.forceMode = 0;
+    EXPECT_EQ(Enter("e2e4q"), "");
+    ASSERT_EQ(pos.ply, 1);
+    EXPECT_STREQ(pos.moveText[0], " e2-e4 ");
+}
+
 TEST_F(GameMoveInput, OpponentCaptureUsesTheHyphenMark) {
     game.forceMode = 0;
     game.engineSide = White;
