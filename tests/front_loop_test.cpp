@@ -1,0 +1,186 @@
+// The command loop run in-process: clock and size commands, "go", the set-up marker, setboard and guards.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "eval/hashkeys.h"
+#include "eval/init.h"
+#include "frontend/commandloop.h"
+#include "frontend/input.h"
+#include "frontend/startup.h"
+#include "gamecontrol.h"
+#include "position.h"
+#include "settings.h"
+
+// Runs the command loop on the given input text from a fresh loop state; returns what it printed.
+static std::string RunLoop(const std::string& input) {
+    FILE* f = tmpfile();
+    fwrite(input.data(), 1, input.size(), f);
+    rewind(f);
+    inputStream = f;
+    testing::internal::CaptureStdout();
+    CommandLoop();
+    std::string out = testing::internal::GetCapturedStdout();
+    inputStream = stdin;
+    fclose(f);
+    return out;
+}
+
+// Clock lines and the state they leave.
+struct ClockCase {
+    const char* input;
+    int32_t engineClock, levelIncrement, moveTimeBudget;
+    int fixedTimeMode;
+};
+
+static const ClockCase clockCases[] = {
+    // A base in minutes:seconds keeps the fractional increment (milliseconds).
+    {"level 0 0:10 0.1\n", 1000, 100, 0, 0},
+    {"level 0 0:10 0.1\ntime 1000\n", 1000, 100, 100 + (1000 / 40) * 10, 0},
+    {"level 40 5 2\n", 30000, 2000, 0, 0},
+    {"level 40 5 2\ntime 30000\n", 30000, 2000, 2000 + 750 * 10, 0},
+    // Five minutes on the clock give seven and a half seconds.
+    {"time 30000\n", 30000, 0, 7500, 0},
+    // Decimal seconds per move.
+    {"st 0.5\n", 0, 0, 500, 1},
+    {"st 60\n", 0, 0, 60000, 1},
+    // Under "st" a clock line caps the fixed budget (less a margin) instead of replacing it.
+    {"st 2\ntime 30000\n", 30000, 0, 2000, 1},
+    {"st 2\ntime 150\n", 150, 0, 1400, 1},
+    // "level" ends the fixed time.
+    {"st 2\nlevel 0 1 0\ntime 6000\n", 6000, 0, 1500, 0},
+    // Missing and malformed numbers change nothing; negative and huge ones are clamped.
+    {"time 500\ntime\ntime x\n", 500, 0, 120, 0},
+    {"st 3\nst\n", 0, 0, 3000, 1},
+    {"time -200\n", 0, 0, 0, 0},
+    {"time 99999999999999\n", 2147483647, 0, 33554432, 0},
+    {"st -4\n", 0, 0, 0, 1},
+    {"st 99999999999999\n", 0, 0, 33554432, 1},
+    {"level 0 -5 -1\n", 0, 0, 0, 0},
+    {"level 0 99999999999 99999999999\n", 2147483647, 33554432, 0, 0},
+    {"sd 7\n", 0, 0, 33554432, 0},
+};
+
+TEST(FrontLoop, ClockCommands) {
+    for (const ClockCase& c : clockCases) {
+        game = GameControl{};
+        RunLoop(c.input);
+        EXPECT_EQ(game.engineClock, c.engineClock) << c.input;
+        EXPECT_EQ(game.levelIncrement, c.levelIncrement) << c.input;
+        EXPECT_EQ(game.moveTimeBudget, c.moveTimeBudget) << c.input;
+        EXPECT_EQ(game.fixedTimeMode, c.fixedTimeMode) << c.input;
+    }
+}
+
+TEST(FrontLoop, TimeAdjustOfHundredOrMoreUsesTheBuiltInDivisor) {
+    for (int adjust : {100, 250}) {
+        game = GameControl{};
+        game.timeAdjust = adjust;
+        RunLoop("time 4000\n");
+        EXPECT_EQ(game.moveTimeBudget, (4000 / 40) * 10) << adjust;
+    }
+    game = GameControl{};
+    game.timeAdjust = 90;
+    RunLoop("time 4000\n");
+    EXPECT_EQ(game.moveTimeBudget, (4000 / 10) * 10);
+}
+
+TEST(FrontLoop, DepthTakesTheLowByteSigned) {
+    const struct {
+        const char* input;
+        int32_t depth;
+    } cases[] = {{"sd 6\n", 6}, {"sd 200\n", -56}, {"sd -3\n", 0}, {"sd 1000\n", -1}, {"sd\n", 96}};
+    for (const auto& c : cases) {
+        game = GameControl{};
+        RunLoop(c.input);
+        EXPECT_EQ(game.searchDepth, c.depth) << c.input;
+    }
+}
+
+TEST(FrontLoop, MemorySizes) {
+    const struct {
+        int megabytes;
+        int bits;
+    } cases[] = {{3, 16}, {6, 17}, {17, 18}, {22, 20}, {32, 19}, {84, 22}, {164, 23}, {-5, 16}, {4, 16},
+                 {5, 17}, {9, 17}, {10, 18}, {16, 18}, {25, 20}, {26, 19}, {49, 19}, {50, 22}, {99, 22},
+                 {100, 23}, {199, 23}, {200, 0}, {250, 0}};
+    for (const auto& c : cases) {
+        game = GameControl{};
+        RunLoop("memory " + std::to_string(c.megabytes) + "\n");
+        EXPECT_EQ(game.hashSizeBits, c.bits) << c.megabytes;
+    }
+    // A size chosen by an option or the file stays.
+    game = GameControl{};
+    game.hashSizeChosen = 1;
+    game.hashSizeBits = 20;
+    RunLoop("memory 100\n");
+    EXPECT_EQ(game.hashSizeBits, 20);
+    game = GameControl{};
+    RunLoop("memory\nmemory abc\n");
+    EXPECT_EQ(game.hashSizeBits, 0);
+}
+
+TEST(FrontLoop, IcsAndRelayFlags) {
+    game = GameControl{};
+    RunLoop("ics freechess.org\n");
+    EXPECT_EQ(game.icsMode, 1);
+    RunLoop("ics -\n");
+    EXPECT_EQ(game.icsMode, 0);
+    RunLoop("xboard\npost\n");
+    EXPECT_EQ(game.xboardMode, 1);
+    EXPECT_EQ(game.postThinking, 1);
+    EXPECT_EQ(game.boardAfterMove, 0);
+    RunLoop("nopost\n?\n");
+    EXPECT_EQ(game.postThinking, 0);
+    EXPECT_EQ(game.boardAfterMove, 1);
+    EXPECT_EQ(game.moveNowRequested, 1);
+    EXPECT_EQ(game.abortSearch, 1);
+}
+
+// The start-up options, run in-process on an empty input.
+TEST(FrontStartup, SizeAndSeedOptions) {
+    const struct {
+        std::vector<std::string> args;
+        int bits, chosen, seedFixed;
+        uint32_t seed;
+    } cases[] = {
+        {{}, 0, 0, 0, 0},
+        {{"-hash-22", "-hash-3"}, 20, 1, 0, 0},
+        {{"unknown", "-hash-6"}, 17, 1, 0, 0},
+        {{"-hash-12", "x", "-hash-82"}, 22, 1, 0, 0},
+        {{"-hash-164"}, 23, 1, 0, 0},
+        {{"-Hash-3", "-hash-32x", "-hash-"}, 0, 0, 0, 0},
+        {{"-hash-32"}, 19, 1, 0, 0},
+        {{"-seed", "12345", "-hash-3"}, 16, 1, 1, 12345},
+        {{"-seed", "-hash-3"}, 16, 1, 0, 0},
+        {{"-seed", "12x"}, 0, 0, 0, 0},
+        {{"-seed", "4294967296"}, 0, 0, 0, 0},
+        {{"-seed", "4294967295"}, 0, 0, 1, 4294967295u},
+    };
+    FILE* empty = tmpfile();
+    for (const auto& c : cases) {
+        game = GameControl{};
+        hashSeedFixed = 0;
+        hashSeedValue = 0;
+        std::vector<std::string> store = {"velmora"};
+        store.insert(store.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& s : store) argv.push_back(&s[0]);
+        argv.push_back(nullptr);
+        rewind(empty);
+        inputStream = empty;
+        testing::internal::CaptureStdout();
+        int status = EngineMain(static_cast<int>(store.size()), argv.data());
+        std::string out = testing::internal::GetCapturedStdout();
+        inputStream = stdin;
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(game.hashSizeBits, c.bits) << store.size();
+        EXPECT_EQ(game.hashSizeChosen, c.chosen) << store.size();
+        EXPECT_EQ(hashSeedFixed, c.seedFixed) << store.size();
+        EXPECT_EQ(hashSeedValue, c.seed) << store.size();
+        EXPECT_NE(out.find("Allocated move lists: 0\nAllocated path moves: 0\n"), std::string::npos);
+    }
+    fclose(empty);
+    hashSeedFixed = 0;
+}
