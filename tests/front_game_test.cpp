@@ -1,0 +1,182 @@
+// The loop in games: the engine's move, "go" after force-mode moves, the set-up marker, setboard,
+// the search guards and analysis.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine_process.h"
+#include "eval/init.h"
+#include "frontend/commandloop.h"
+#include "frontend/input.h"
+#include "gamecontrol.h"
+#include "position.h"
+
+// Runs the command loop on the given input text; returns what it printed.
+static std::string RunLoop(const std::string& input) {
+    FILE* f = tmpfile();
+    fwrite(input.data(), 1, input.size(), f);
+    rewind(f);
+    inputStream = f;
+    testing::internal::CaptureStdout();
+    CommandLoop();
+    std::string out = testing::internal::GetCapturedStdout();
+    inputStream = stdin;
+    fclose(f);
+    return out;
+}
+
+// Occurrences of text in s.
+static int Count(const std::string& s, const std::string& text) {
+    int n = 0;
+    for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) n++;
+    return n;
+}
+
+TEST(FrontGame, EngineAnswersTheOpponentsMove) {
+    EngineRun r = RunEngine({"xboard", "new", "sd 2", "e2e4"}, {"-hash-3", "-seed", "1"});
+    std::string out = AfterBanner(r.output);
+    size_t move = out.find("move ");
+    ASSERT_NE(move, std::string::npos) << out;
+    EXPECT_NE(out.find("\nbest move score = ", move), std::string::npos) << out;
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(FrontGame, GoTurnsHalfMovesIntoAMoveNumber) {
+    const char* tenMoves = "e2e4\ne7e5\ng1f3\nb8c6\nf1c4\nf8c5\nd2d3\nd7d6\nc2c3\ng8f6\n";
+    const struct {
+        std::string moves;
+        int32_t moveNumber, budget;
+    } cases[] = {
+        {tenMoves, 5, 50},              // White to move: 10 / 2, budget + 80 - 30
+        {std::string(tenMoves) + "b1d2\n", 6, 44},   // Black to move: 11 / 2 + 1, budget + 80 - 36
+    };
+    for (const auto& c : cases) {
+        game = GameControl{};
+        RunLoop("new\nforce\n" + c.moves + "sd 1\nst 0\ngo\n");
+        EXPECT_EQ(game.moveNumber, c.moveNumber) << c.moves;
+        EXPECT_EQ(game.moveTimeBudget, c.budget) << c.moves;
+    }
+}
+
+TEST(FrontGame, A2a3IsTheSetUpMarkerOnlyBeforeEdit) {
+    // "new, force, a2a3, edit": the marker for Black to move, no move played.
+    game = GameControl{};
+    RunLoop("new\nforce\na2a3\nedit\n#\nKe1\nPa2\nc\nKe8\n.\n");
+    EXPECT_EQ(game.blackToMoveMarker, 1);
+    EXPECT_EQ(pos.ply, 0);
+    EXPECT_EQ(game.positionEdited, 1);
+    // In force mode followed by anything else it is the move, and the next line is still handled.
+    game = GameControl{};
+    std::string out = RunLoop("new\nforce\na2a3\nd7d5\nping 3\n");
+    EXPECT_EQ(game.blackToMoveMarker, 0);
+    EXPECT_EQ(pos.ply, 2);
+    EXPECT_EQ(game.moveNumber, 2);
+    EXPECT_NE(out.find("pong 3\n"), std::string::npos);
+    // At the very end of input it is the move too.
+    game = GameControl{};
+    RunLoop("new\nforce\na2a3\n");
+    EXPECT_EQ(pos.ply, 1);
+    // Outside force mode it is the opponent's move, and the engine answers it.
+    game = GameControl{};
+    out = RunLoop("new\nsd 1\na2a3\n");
+    EXPECT_EQ(game.blackToMoveMarker, 0);
+    EXPECT_EQ(pos.ply, 2);
+    EXPECT_NE(out.find("move "), std::string::npos);
+}
+
+TEST(FrontGame, SetboardSetsUpOrRefuses) {
+    game = GameControl{};
+    std::string out = RunLoop("new\nforce\ne2e4\nsetboard 4k3/8/8/8/3pP3/8/8/4K2R b K e3 0 1\n");
+    EXPECT_EQ(pos.sideToMove, Black);
+    EXPECT_EQ(pos.ply, 0);
+    EXPECT_EQ(pos.epSquare[0], MakeSquare(5, 3));
+    EXPECT_EQ(game.moveNumber, 0);
+    EXPECT_EQ(game.positionEdited, 1);
+    // A rejected FEN changes nothing and never reads as an illegal-move claim.
+    out = RunLoop("setboard 4k3/8/8/8/8/8/8/4KK2 w - - 0 1\nsetboard\n");
+    EXPECT_EQ(pos.sideToMove, Black);
+    EXPECT_EQ(pos.epSquare[0], MakeSquare(5, 3));
+    EXPECT_EQ(Count(out, "tellusererror Illegal position: "), 2) << out;
+    EXPECT_EQ(out.find("llegal move"), std::string::npos);
+    // The set-up position is played from: the engine takes Black's move.
+    out = RunLoop("sd 1\ngo\n");
+    EXPECT_NE(out.find("move "), std::string::npos) << out;
+    EXPECT_EQ(pos.ply, 1);
+}
+
+TEST(FrontGame, CommandsBeforeTheFirstGameSetUpAPosition) {
+    game = GameControl{};
+    RunLoop("e2e4\n");
+    EXPECT_EQ(game.gameInitialised, 1);
+    EXPECT_EQ(pos.ply, 1);
+    // The force mode of the loop's start stays: the engine does not answer.
+    EXPECT_EQ(game.forceMode, 1);
+    game = GameControl{};
+    RunLoop("undo\nremove\n");
+    EXPECT_EQ(game.gameInitialised, 1);
+    EXPECT_EQ(pos.ply, 0);
+}
+
+TEST(FrontGame, NoSearchOfAnInvalidPositionOrBeyondTheGameLength) {
+    game = GameControl{};
+    RunLoop("new\n");
+    game.positionInvalid = 1;
+    std::string out = RunLoop("go\n");
+    EXPECT_EQ(Count(out, "Error (invalid position): the engine will not search it\n"), 1) << out;
+    EXPECT_EQ(out.find("move "), std::string::npos);
+    EXPECT_EQ(game.forceMode, 1);
+
+    // The stacks hold MaxGamePlies game plies: no search of the engine's own at that length.
+    game = GameControl{};
+    RunLoop("new\n");
+    pos.ply = MaxGamePlies;
+    out = RunLoop("go\n");
+    EXPECT_EQ(out.find("move "), std::string::npos) << out;
+    EXPECT_NE(out.find("Error (game too long)"), std::string::npos) << out;
+    EXPECT_EQ(game.forceMode, 1);
+    game = GameControl{};
+    InitAll();
+}
+
+TEST(FrontGame, AnalysisHearsInput) {
+    EngineProcess e = StartEngine({"-hash-3", "-seed", "2"});
+    Send(e, "xboard");
+    Send(e, "new");
+    Send(e, "force");
+    Send(e, "analyze");
+    EXPECT_TRUE(WaitFor(e, "feature done=1\n"));
+    // The search runs without a limit; a line is seen and handled while it runs.
+    EXPECT_TRUE(WaitFor(e, " 4 "));
+    Send(e, "ping 9");
+    EXPECT_TRUE(WaitFor(e, "pong 9\n", 5000));
+    Send(e, "e2e4");
+    Send(e, "exit");
+    Send(e, "ping 10");
+    EXPECT_TRUE(WaitFor(e, "pong 10\n", 5000));
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+}
+
+TEST(FrontGame, FinishedAnalysisWaitsForInput) {
+    EngineProcess e = StartEngine({"-hash-3", "-seed", "2"});
+    Send(e, "xboard");
+    Send(e, "new");
+    Send(e, "force");
+    Send(e, "sd 2");
+    Send(e, "analyze");
+    EXPECT_TRUE(WaitFor(e, "feature done=1\n"));
+    // Let the depth-limited search end by itself, then give it time to (wrongly) start again.
+    WaitFor(e, "no such text", 1500);
+    size_t start = e.output.find("feature done=1\n");
+    std::string analysis = e.output.substr(start);
+    EXPECT_EQ(Count(analysis, "\n 1 "), 1) << analysis;
+    // A move starts the analysis of the new position.
+    Send(e, "e2e4");
+    WaitFor(e, "no such text", 1500);
+    EXPECT_EQ(Count(e.output.substr(start), "\n 1 "), 2) << e.output.substr(start);
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+}
