@@ -1,0 +1,113 @@
+// Process-start state of every module, restored in one place for harnesses that run many sessions.
+#include "frontend/reset.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/movegen.h"
+#include "eval/evaltables.h"
+#include "eval/geometry.h"
+#include "eval/hashkeys.h"
+#include "frontend/commandloop.h"
+#include "frontend/input.h"
+#include "frontend/moveformat.h"
+#include "frontend/result.h"
+#include "gamecontrol.h"
+#include "position.h"
+#include "search/alphabeta.h"
+#include "search/ordering.h"
+#include "search/think.h"
+#include "search/timecontrol.h"
+#include "search/ttable.h"
+#include "settings.h"
+
+// Board and moves: the position record and the generator counters.
+static void ResetBoardState() {
+    memset(&pos, 0, sizeof pos);
+    allocatedMoveLists = 0;
+    generateCalls = 0;
+    generatedMoveTotal = 0;
+}
+
+// Front end: loop state, configuration, result state, input and the line buffers.
+static void ResetFrontEndState() {
+    game = GameControl{};
+    settings = Settings{};
+    resignStreak = 0;
+    drawOfferPending = 0;
+    drawClaimPending = 0;
+    lonePawnDoubled = 0;
+    memset(lineBuffer, 0, sizeof lineBuffer);
+    memset(wordBuffer, 0, sizeof wordBuffer);
+    captureMark = '-';
+    inputStream = stdin;
+}
+
+// Evaluation, keys and geometry: the values, the built-in source tables and the tables InitAll builds.
+static void ResetTableState() {
+    memset(materialValue, 0, sizeof materialValue);
+    memset(evalTable, 0, sizeof evalTable);
+    endgamePhase = 0;
+    bishopBonusOn = 1;
+    captureAdjustment = 1;
+    ResetSourceTables();
+
+    memset(pawnHashTable, 0, sizeof pawnHashTable);
+    memset(knightHashTable, 0, sizeof knightHashTable);
+    memset(bishopHashTable, 0, sizeof bishopHashTable);
+    memset(rookHashTable, 0, sizeof rookHashTable);
+    memset(queenHashTable, 0, sizeof queenHashTable);
+    memset(kingHashTable, 0, sizeof kingHashTable);
+    memset(enPassantHashTable, 0, sizeof enPassantHashTable);
+    memset(castlingHashTable, 0, sizeof castlingHashTable);
+    movedHash = HashKey{0, 0};
+    hashSeedFixed = 0;
+    hashSeedValue = 0;
+
+    memset(knightTargets, 0, sizeof knightTargets);
+    memset(bishopRays, 0, sizeof bishopRays);
+    memset(rookRays, 0, sizeof rookRays);
+    memset(pawnPushTable, 0, sizeof pawnPushTable);
+    memset(pawnCaptureTable, 0, sizeof pawnCaptureTable);
+    memset(squareTo64, 0, sizeof squareTo64);
+    memset(squareFrom64, 0, sizeof squareFrom64);
+    memset(promotionIndex, 0, sizeof promotionIndex);
+    memset(promotionPiece, 0, sizeof promotionPiece);
+    memset(moveTypeIndex, 0, sizeof moveTypeIndex);
+    memset(moveTypeFlags, 0, sizeof moveTypeFlags);
+    memset(pieceChar, 0, sizeof pieceChar);
+}
+
+// Search: counters, history, clock, the table's settings and the table itself.
+static void ResetSearchState() {
+    allocatedPathMoves = 0;
+    nodes = nodeBase = interiorNodes = leafNodes = quiesNodes = illegalTtMoves = 0;
+    startPly = 0;
+    searchStoppedByInput = 0;
+    analyzeMateFound = 0;
+    ClearHistory();
+    searchDeadline = 0;
+    searchStartTime = 0.0;
+    searchStartMs = 0;
+    searchTimeCapMs = 0;
+    searchDepthCap = 0;
+
+    transpo = ref = twoLevelTable = ttValue = ttMove = useFlag = timeStamp = 0;
+    keepMethod = KeepNew;
+    nrTtBits = 0;
+    ageLimit = 720;
+    nodeLimit = 0xffffffffu;
+    tracePly = 0;
+    ttReads = ttHits = ttWrites = ttCollisions = 0;
+    // The table is one calloc'd block; the next initialisation allocates a fresh one.
+    free(ttTable);
+    ttTable = nullptr;
+}
+
+void ResetEngineState() {
+    ResetBoardState();
+    ResetFrontEndState();
+    ResetTableState();
+    ResetSearchState();
+}

@@ -1,0 +1,116 @@
+// Fuzz harness: every input is one engine session, a configuration file and the protocol lines of
+// standard input, run through the real entry point and command loop in this process.
+//
+// Input layout: the bytes before the first NUL byte become velmora.ini in the working directory; the
+// bytes after it are the engine's input. An input without a NUL byte has no configuration file and is
+// all input.
+//
+// Set VELMORA_FUZZ_STDOUT=1 to see the engine's output (when replaying one input); otherwise it goes
+// to /dev/null.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "eval/hashkeys.h"
+#include "frontend/input.h"
+#include "frontend/reset.h"
+#include "frontend/startup.h"
+#include "search/timecontrol.h"
+
+// Every search of the harness ends within a few milliseconds and a few plies, so that an input of a
+// thousand lines still runs in well under a second.
+static const int32_t HarnessSearchMs = 2;
+static const int32_t HarnessSearchDepth = 4;
+
+// The private working directory of the sessions, and the directory the fuzzer was started in.
+static char sessionDirectory[4096];
+static char startDirectory[4096];
+
+// Creates the private working directory and sends standard output to /dev/null.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* base = getenv("TMPDIR");
+    if (base == nullptr || *base == 0) base = "/tmp";
+    snprintf(sessionDirectory, sizeof sessionDirectory, "%s/velmora-fuzz-XXXXXX", base);
+    if (mkdtemp(sessionDirectory) == nullptr || getcwd(startDirectory, sizeof startDirectory) == nullptr) {
+        perror("velmora-fuzz: working directory");
+        exit(1);
+    }
+    const char* show = getenv("VELMORA_FUZZ_STDOUT");
+    if (show == nullptr || strcmp(show, "1") != 0) {
+        int sink = open("/dev/null", O_WRONLY);
+        if (sink < 0 || dup2(sink, 1) < 0) {
+            perror("velmora-fuzz: /dev/null");
+            exit(1);
+        }
+        close(sink);
+    }
+    return 0;
+}
+
+// Enters the given directory or ends the fuzzer.
+static void EnterDirectory(const char* directory) {
+    if (chdir(directory) != 0) {
+        perror("velmora-fuzz: chdir");
+        exit(1);
+    }
+}
+
+// Writes the configuration part to velmora.ini.
+static void WriteConfigFile(const uint8_t* data, size_t size) {
+    FILE* file = fopen("velmora.ini", "wb");
+    if (file == nullptr) {
+        perror("velmora-fuzz: velmora.ini");
+        exit(1);
+    }
+    if (size > 0) fwrite(data, 1, size, file);
+    fclose(file);
+}
+
+// Runs one session: configuration file, fresh engine state, the input as a memory stream.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // 1. Split at the first NUL byte. The session runs in its own directory; the fuzzer's relative paths
+    //    (corpus, artifacts) need the start directory back afterwards.
+    EnterDirectory(sessionDirectory);
+    const uint8_t* split = static_cast<const uint8_t*>(memchr(data, 0, size));
+    const uint8_t* input = data;
+    size_t inputSize = size;
+    if (split != nullptr) {
+        WriteConfigFile(data, static_cast<size_t>(split - data));
+        input = split + 1;
+        inputSize = size - static_cast<size_t>(split - data) - 1;
+    } else {
+        unlink("velmora.ini");
+    }
+
+    // 2. The engine as a fresh process would find it, with reproducible keys and short searches.
+    ResetEngineState();
+    hashSeedFixed = 1;
+    hashSeedValue = 20100422u;
+    searchTimeCapMs = HarnessSearchMs;
+    searchDepthCap = HarnessSearchDepth;
+
+    // 3. The input as the engine's input stream (a copy: the stream wants writable memory).
+    std::vector<char> text(input, input + inputSize);
+    text.push_back(0);
+    FILE* stream = fmemopen(text.data(), inputSize, "r");
+    if (stream == nullptr) {
+        perror("velmora-fuzz: fmemopen");
+        exit(1);
+    }
+    inputStream = stream;
+
+    // 4. The real entry point: banner, command loop ("quit" returns from it), exit counters.
+    char name[] = "velmora";
+    char* argv[] = {name, nullptr};
+    EngineMain(1, argv);
+
+    inputStream = stdin;
+    fclose(stream);
+    EnterDirectory(startDirectory);
+    return 0;
+}
