@@ -26,3 +26,8 @@ test-asan: asan
 
 clean:
 	rm -rf build build-asan
+
+# A long fuzz run of the command loop (clang with libFuzzer; see fuzz/run.sh).
+.PHONY: fuzz
+fuzz:
+	fuzz/run.sh 600
