@@ -489,6 +489,7 @@ static bool HandleLine() {
 // Runs until end of input, a resignation, a draw claim or "quit".
 void CommandLoop() {
     game.forceMode = 1;
+    heldLineValid = 0;
     for (;;) {
         // 1. The engine's turn: its colour to move outside force mode, or analysis.
         int engineToMove = (game.engineSide == pos.sideToMove && game.forceMode == 0) || game.analyzeMode;

@@ -87,6 +87,7 @@ void PrintAllocationCounts() {
 int EngineMain(int argc, char** argv) {
     // 1. The engine plays Black until told otherwise.
     game.engineSide = 0;
+    game.quitRequested = 0;
     // 2. No buffering on either stream: replies reach the interface at once, input is taken byte by byte.
     setvbuf(stdout, nullptr, _IONBF, 0);
     setvbuf(stdin, nullptr, _IONBF, 0);
