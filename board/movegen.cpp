@@ -372,8 +372,8 @@ static void GeneratePieceMoves(Move* list, int* count, bool capturesOnly) {
 
 // Copies the working moves into an exact-size counted heap list and updates the generation counters.
 static void HandOut(const Move* moves, int n, Move** list, uint8_t* count) {
-    // The count is 8-bit: only an edited position beyond any legal one (at most 218 moves) could exceed 255,
-    // and such a position loses its surplus moves.
+    // The count is 8-bit. Legal positions have at most 218 moves and no edited one of 16 pieces a side is
+    // known to pass 250, so this only guards against an impossible list: it would lose its surplus moves.
     if (n > 255) n = 255;
     if (n != 0) {
         Move* copy = static_cast<Move*>(std::malloc(static_cast<size_t>(n) * sizeof(Move)));

@@ -1,0 +1,133 @@
+// Walks perft trees checking every node: make/unmake round trips against recomputations, the capture
+// generator against the full one, and the quick mate tests against the generated moves.
+#include "board_support.h"
+
+#include <algorithm>
+#include <tuple>
+
+// Everything a make/unmake pair must restore; lists compared as sets (a captured piece returns at the end).
+struct Snapshot {
+    std::vector<int> board;
+    std::vector<std::tuple<int, int>> lists[2];
+    Square kingSquare[2];
+    int16_t psqSum[2];
+    int32_t material[2];
+    uint16_t ply;
+    uint8_t sideToMove;
+    Square lastToSquare;
+};
+
+static Snapshot Take() {
+    Snapshot s;
+    s.board.assign(pos.board, pos.board + BoardCells);
+    for (int c = 0; c < 2; c++) {
+        for (int i = 0; i < pos.pieceCount[c]; i++)
+            s.lists[c].emplace_back(pos.pieceList[c][i].square, pos.pieceList[c][i].piece);
+        std::sort(s.lists[c].begin(), s.lists[c].end());
+        s.kingSquare[c] = pos.kingSquare[c];
+        s.psqSum[c] = pos.psqSum[c];
+        s.material[c] = pos.material[c];
+    }
+    s.ply = pos.ply;
+    s.sideToMove = pos.sideToMove;
+    s.lastToSquare = pos.lastToSquare;
+    return s;
+}
+
+static bool Same(const Snapshot& a, const Snapshot& b) {
+    return a.board == b.board && a.lists[0] == b.lists[0] && a.lists[1] == b.lists[1] &&
+           a.kingSquare[0] == b.kingSquare[0] && a.kingSquare[1] == b.kingSquare[1] && a.psqSum[0] == b.psqSum[0] &&
+           a.psqSum[1] == b.psqSum[1] && a.material[0] == b.material[0] && a.material[1] == b.material[1] &&
+           a.ply == b.ply && a.sideToMove == b.sideToMove && a.lastToSquare == b.lastToSquare;
+}
+
+class BoardTree : public testing::Test {
+protected:
+    void SetUp() override {
+        savedAdjustment = captureAdjustment;
+        captureAdjustment = 40;   // the value a search uses, so that capture sums are exercised
+    }
+    void TearDown() override { captureAdjustment = savedAdjustment; }
+
+    // Checks the node, then every child to depth; returns the leaves and stops at the first fault.
+    uint64_t Walk(int depth) {
+        const std::vector<Move> moves = LegalMoves();
+        CheckNode(moves);
+        if (depth == 1 || faults) return moves.size();
+        uint64_t leaves = 0;
+        for (const Move& m : moves) {
+            const Snapshot before = Take();
+            MakeMove(m);
+            char message[200];
+            if (!VerifyPosition(message, sizeof message)) Fault("after making " + MoveName(m) + ": " + message);
+            leaves += Walk(depth - 1);
+            UnmakeMove();
+            if (!Same(before, Take())) Fault("unmaking " + MoveName(m) + " left the position changed");
+            if (!VerifyPosition(message, sizeof message)) Fault("after unmaking " + MoveName(m) + ": " + message);
+            if (faults) break;
+        }
+        return leaves;
+    }
+
+    // The capture generator and the mate tests agree with the full list of this node.
+    void CheckNode(const std::vector<Move>& moves) {
+        const Square king = pos.kingSquare[pos.sideToMove];
+        // 1. Captures: exactly the captures and promotions in the same order, or every evasion in check.
+        std::vector<Move> expected;
+        for (const Move& m : moves)
+            if (pos.checkCount || m.captured || (m.flags & Promotion)) expected.push_back(m);
+        Move* list = nullptr;
+        uint8_t count = 0;
+        GenerateCaptures(&list, &count);
+        const std::vector<Move> captures = TakeList(list, count);
+        bool same = captures.size() == expected.size();
+        for (size_t i = 0; same && i < captures.size(); i++) same = MoveEquals(captures[i], expected[i]);
+        if (!same) Fault("captures " + MoveNames(captures) + " but expected " + MoveNames(expected));
+        // 2. The king has a move exactly when one was generated.
+        bool kingMoves = false;
+        for (const Move& m : moves) kingMoves = kingMoves || m.from == king;
+        if (KingHasLegalMove(king) != kingMoves) Fault("KingHasLegalMove disagrees with " + MoveNames(moves));
+        // 3. A distant single check can be blocked exactly when a block was generated.
+        const Checker& x = pos.checkers[0];
+        if (pos.checkCount == 1 && x.direction != 0 && king + x.direction != x.square) {
+            bool block = false;
+            for (const Move& m : moves) {
+                if (m.from == king || m.to == x.square) continue;
+                for (Square t = static_cast<Square>(king + x.direction); t != x.square;
+                     t = static_cast<Square>(t + x.direction))
+                    if (m.to == t) block = true;
+            }
+            if (CanBlockCheck(x) != block) Fault("CanBlockCheck disagrees with " + MoveNames(moves));
+        }
+    }
+
+    void Fault(const std::string& what) {
+        if (faults++ == 0) ADD_FAILURE() << what << " (at ply " << pos.ply << ")";
+    }
+
+    int faults = 0;
+    int32_t savedAdjustment = 0;
+};
+
+TEST_F(BoardTree, PositionsRoundTripAndAgree) {
+    struct Case {
+        const char* fen;
+        int depth;
+        uint64_t leaves;
+    };
+    const Case cases[] = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4, 4085603},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4, 43238},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 3, 9467},
+        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 3, 62379},
+        {"8/8/8/8/k2Pp2Q/8/8/3K4 b - d3 0 1", 4, 20471},
+        {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", 3, 9483},
+    };
+    for (const Case& c : cases) {
+        SetUpFen(c.fen);
+        EXPECT_EQ(Walk(c.depth), c.leaves) << c.fen;
+        EXPECT_EQ(faults, 0) << c.fen;
+        EXPECT_EQ(allocatedMoveLists, 0) << c.fen;
+        faults = 0;
+    }
+}
