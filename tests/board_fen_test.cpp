@@ -1,0 +1,135 @@
+// The FEN reader: accepted set-ups and every kind of rejection, which must leave the position as it was.
+#include "board_support.h"
+
+#include <cstring>
+
+#include "eval/hashkeys.h"
+
+// Runs SetupFromFen with its output swallowed.
+static bool TrySetup(const char* fen, std::string* error) {
+    char text[160];
+    testing::internal::CaptureStdout();
+    const bool ok = SetupFromFen(fen, text, sizeof text);
+    testing::internal::GetCapturedStdout();
+    *error = text;
+    return ok;
+}
+
+TEST(BoardFen, StartPositionMatchesNewGame) {
+    InitBoardTest();
+    std::vector<std::pair<Square, Piece>> lists[2];
+    for (int c = 0; c < 2; c++)
+        for (int i = 0; i < pos.pieceCount[c]; i++) lists[c].push_back({pos.pieceList[c][i].square, pos.pieceList[c][i].piece});
+    const HashKey key = pos.hashKeyHistory[0];
+    const int32_t white = pos.material[White];
+    std::string error;
+    ASSERT_TRUE(TrySetup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", &error)) << error;
+    for (int c = 0; c < 2; c++) {
+        ASSERT_EQ(pos.pieceCount[c], lists[c].size());
+        for (int i = 0; i < pos.pieceCount[c]; i++) {
+            EXPECT_EQ(pos.pieceList[c][i].square, lists[c][i].first);
+            EXPECT_EQ(pos.pieceList[c][i].piece, lists[c][i].second);
+        }
+    }
+    EXPECT_EQ(pos.hashKeyHistory[0].low, key.low);
+    EXPECT_EQ(pos.hashKeyHistory[0].high, key.high);
+    EXPECT_EQ(pos.material[White], white);
+    EXPECT_EQ(pos.castlingRights[0], 15);
+    EXPECT_EQ(pos.epSquare[0], NoEpSquare);
+    EXPECT_EQ(pos.ply, 0);
+    EXPECT_EQ(pos.irreversiblePly[0], 0);
+}
+
+TEST(BoardFen, SideRightsEnPassantAndKey) {
+    InitBoardTest();
+    std::string error;
+    // Black to move, one right, an en-passant square; no counters. The key has no movedHash at a set-up.
+    ASSERT_TRUE(TrySetup("4k2r/8/8/8/3pP3/8/8/4K3 b k e3", &error)) << error;
+    EXPECT_EQ(pos.sideToMove, Black);
+    EXPECT_EQ(pos.castlingRights[0], 4);
+    EXPECT_EQ(pos.epSquare[0], Sq("e3"));
+    char message[200];
+    EXPECT_TRUE(VerifyPosition(message, sizeof message)) << message;
+    const HashKey scratch = ComputeKeyFromScratch();
+    EXPECT_EQ(pos.hashKeyHistory[0].low, scratch.low);
+    // The en-passant key is in it: without the square the key differs by exactly that key.
+    const HashKey withEp = pos.hashKeyHistory[0];
+    ASSERT_TRUE(TrySetup("4k2r/8/8/8/3pP3/8/8/4K3 b k - 0 1", &error)) << error;
+    EXPECT_EQ(withEp.low ^ pos.hashKeyHistory[0].low, enPassantHashTable[5].low);
+    EXPECT_EQ(withEp.high ^ pos.hashKeyHistory[0].high, enPassantHashTable[5].high);
+    // Blanks around the fields and trailing counters are fine.
+    EXPECT_TRUE(TrySetup("  8/8/8/8/8/8/8/K6k w - -  12  40 \n", &error)) << error;
+}
+
+TEST(BoardFen, Rejections) {
+    struct Case {
+        const char* fen;
+        const char* reason;   // a part of the message
+    };
+    const Case cases[] = {
+        {"", "empty"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1", "bad piece letter 'X'"},
+        {"rnbqkbnr/ppppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "rank 7 is longer"},
+        {"rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "bad piece letter '9'"},
+        {"rnbqkbnr/ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "rank 7 is shorter"},
+        {"rnbqkbnr/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "ranks"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "more than 8 ranks"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "missing side"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", "side to move"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", "missing castling"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", "missing en-passant"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQxq - 0 1", "castling letter 'x'"},
+        {"rnbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "castling right 'k'"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w kq - 0 1", "white has 0 kings"},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e6 0 1", "wrong rank"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq e3 0 1", "without the pawn"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq z9 0 1", "bad en-passant"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x 1", "halfmove"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 extra", "unexpected text"},
+        {"4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "white has 2 kings"},
+        {"4k3/8/8/8/8/8/8/8 w - - 0 1", "white has 0 kings"},
+        {"4k3/8/8/NNNNNNN1/8/PPPPPPPP/8/N3K3 w - - 0 1", "17 pieces"},
+        {"4k3/8/8/8/P7/PPPPPPPP/8/4K3 w - - 0 1", "9 pawns"},
+        {"4k3/8/8/8/8/QQQ5/PPPPPPP1/4K3 w - - 0 1", "promoted"},
+        {"P3k3/8/8/8/8/8/8/4K3 w - - 0 1", "pawn on rank 8"},
+        {"4k3/8/8/8/8/8/8/p3K3 w - - 0 1", "pawn on rank 1"},
+        {"4k3/8/8/8/8/8/8/4K2r b - - 0 1", "side not to move"},
+        {"4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", "side not to move"},
+        {"4k3/8/8/b7/8/5n2/8/4K2r w - - 0 1", "checked by 3 pieces"},
+    };
+    InitBoardTest();
+    // A distinct position to see that a refusal leaves it alone.
+    std::string error;
+    ASSERT_TRUE(TrySetup("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", &error)) << error;
+    Piece board[BoardCells];
+    memcpy(board, pos.board, sizeof board);
+    const HashKey key = pos.hashKeyHistory[0];
+    for (const Case& c : cases) {
+        EXPECT_FALSE(TrySetup(c.fen, &error)) << c.fen;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.fen << " gave: " << error;
+        EXPECT_EQ(memcmp(board, pos.board, sizeof board), 0) << c.fen;
+        EXPECT_EQ(pos.hashKeyHistory[0].low, key.low) << c.fen;
+        EXPECT_EQ(pos.epSquare[0], Sq("d6")) << c.fen;
+        EXPECT_EQ(pos.sideToMove, White) << c.fen;
+    }
+}
+
+TEST(BoardFen, CheckPositionLegalOnAnEditedBoard) {
+    InitBoardTest();
+    testing::internal::CaptureStdout();
+    ClearPosition();
+    PlacePiece(White | King, Sq("e1"));
+    PlacePiece(Black | King, Sq("e8"));
+    testing::internal::GetCapturedStdout();
+    char reason[96];
+    EXPECT_TRUE(CheckPositionLegal(reason, sizeof reason)) << reason;
+    // Two checkers are the most a position can have and still be searched.
+    testing::internal::CaptureStdout();
+    PlacePiece(Black | Rook, Sq("e5"));
+    PlacePiece(Black | Knight, Sq("d3"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(CheckPositionLegal(reason, sizeof reason)) << reason;
+    pos.sideToMove = Black;
+    EXPECT_FALSE(CheckPositionLegal(reason, sizeof reason));
+    EXPECT_NE(strstr(reason, "side not to move"), nullptr) << reason;
+}
