@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Whole games in the xboard GUI (headless, under Xvfb) against fairymax.
+#
+# Three short matches: from the start position, from a set-up position with
+# Black to move and castling rights on both sides (once with each colour),
+# and from three set-up positions where the engine is to move and only a
+# knight promotion is good: a fork for White, a fork for Black, and a mate
+# for White. (fairymax itself never underpromotes, so only the engine's own
+# underpromotions can be exercised.) The PGN file
+# and xboard's debug log of each match are judged by xboard/check_match.py:
+# any game lost by an illegal move, a false claim, a forfeit, a crash or a
+# silent engine fails the test. The matches' files are kept in
+# $VELMORA_BUILD_DIR/xboard-match for inspection.
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+
+find_program() {
+  command -v "$1" 2>/dev/null && return 0
+  [ -x "/usr/games/$1" ] && echo "/usr/games/$1" && return 0
+  return 1
+}
+
+xboard=$(find_program xboard) || xboard=
+xvfb=$(find_program xvfb-run) || xvfb=
+fairymax=$(find_program fairymax) || fairymax=
+missing=
+[ -n "$xboard" ] || missing="$missing xboard"
+[ -n "$xvfb" ] || missing="$missing xvfb-run"
+[ -n "$fairymax" ] || missing="$missing fairymax"
+if [ -n "$missing" ]; then
+  echo "SKIP:$missing not installed (apt-get install xboard xvfb fairymax)"
+  exit 0
+fi
+if [ "${VELMORA_SANITIZE:-OFF}" = "ON" ]; then
+  echo "SKIP: xboard matches are not played with the sanitizer build (too slow for the clock)"
+  exit 0
+fi
+
+engine=${VELMORA_BINARY:-${VELMORA_BUILD_DIR:-$here/../build}/velmora}
+if [ ! -x "$engine" ]; then
+  echo "FAIL: engine binary $engine not found"
+  exit 1
+fi
+case "$engine" in
+  *[[:space:]{}]*) echo "FAIL: xboard cannot start an engine whose path ($engine) holds blanks or braces"; exit 1 ;;
+esac
+
+out=${VELMORA_BUILD_DIR:-$(mktemp -d)}/xboard-match
+rm -rf "$out"
+mkdir -p "$out"
+
+# One match: name, games, time control, then extra xboard options. A match
+# whose engine misbehaves can leave xboard waiting at an error; it is ended
+# after a bound generous for its games (at most 60 moves each).
+# Each match has its own home directory (xboard writes its settings there)
+# and its own display number range, so that parallel matches do not race
+# for the same Xvfb server.
+run_match() {
+  local name=$1 games=$2 tc=$3
+  shift 3
+  local dir=$out/$name
+  mkdir -p "$dir/home" "$dir/engine"
+  echo $(( 60 + 90 * games )) >"$dir/limit"
+  (
+    cd "$dir" &&
+    HOME=$dir/home timeout "$(cat "$dir/limit")" "$xvfb" -a -n "$display" -e "$dir/xvfb.err" \
+      "$xboard" -noGUI -xexit -autoCallFlag true -saveSettingsOnExit false \
+      -fcp "$engine" -fd "$dir/engine" -scp "$fairymax" -sd "$dir/engine" \
+      -matchGames "$games" -tc "$tc" -matchPause 500 \
+      -testClaims true -checkMates true -materialDraws true \
+      -adjudicateLossThreshold -1000 -adjudicateDrawMoves 60 \
+      -soundProgram true -saveGameFile games.pgn \
+      -debug -nameOfDebugFile debug.txt "$@" >xboard.out 2>&1
+    echo $? >status
+  )
+}
+
+# Free Xvfb display numbers differ from run to run; start each match's
+# search at its own number.
+base=$(( 200 + ($$ % 200) * 4 ))
+parallel=1
+[ "$(nproc 2>/dev/null || echo 2)" -ge 4 ] && parallel=3
+
+matches=(start setup promotion)
+start_time=$(date +%s)
+pids=()
+for i in 0 1 2; do
+  display=$(( base + i ))
+  case ${matches[$i]} in
+    start) run_match start 2 0:15 & ;;
+    setup) run_match setup 2 0:15 -loadPositionFile "$here/xboard/black_castling.fen" & ;;
+    # One position a game; the engine plays White, Black, White, the side
+    # to move in each.
+    promotion) run_match promotion 3 0:15 -loadPositionFile "$here/xboard/underpromotion.fen" -loadPositionIndex -1 & ;;
+  esac
+  pids+=($!)
+  [ "$parallel" -gt 1 ] || wait "${pids[-1]}"
+done
+wait "${pids[@]}"
+
+status=0
+echo "xboard matches against fairymax ($(basename "$fairymax")), $(( $(date +%s) - start_time )) s:"
+for name in "${matches[@]}"; do
+  dir=$out/$name
+  rc=$(cat "$dir/status" 2>/dev/null || echo missing)
+  if [ "$rc" = 124 ]; then
+    echo "  FAIL: $name: xboard did not finish within $(cat "$dir/limit") s"
+    status=1
+  fi
+  touch "$dir/games.pgn"
+  case $name in
+    start) labels=() ;;
+    setup) labels=("Black to move, castling" "Black to move, castling") ;;
+    promotion) labels=("knight fork, White" "knight fork, Black" "knight mate, White") ;;
+  esac
+  games=2; [ "$name" = promotion ] && games=3
+  python3 "$here/xboard/check_match.py" "$name" "$games" "$dir" "${labels[@]}" || status=1
+done
+if [ "$status" -ne 0 ]; then
+  echo "xboard match test FAILED; PGN files and debug logs are in $out"
+else
+  echo "xboard match test passed; PGN files and debug logs are in $out"
+fi
+exit "$status"
