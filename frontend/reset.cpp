@@ -92,6 +92,7 @@ static void ResetSearchState() {
     searchStartMs = 0;
     searchTimeCapMs = 0;
     searchDepthCap = 0;
+    searchNodeCap = 0;
 
     transpo = ref = twoLevelTable = ttValue = ttMove = useFlag = timeStamp = 0;
     keepMethod = KeepNew;

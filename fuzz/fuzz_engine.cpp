@@ -22,10 +22,13 @@
 #include "frontend/startup.h"
 #include "search/timecontrol.h"
 
-// Every search of the harness ends within a few milliseconds and a few plies, so that an input of a
-// thousand lines still runs in well under a second.
+// Every search of the harness ends within a few milliseconds, a few plies and a bounded number of
+// nodes, so that an input of a thousand lines still runs in about a second. The node cap matters for
+// odd piece values: with a pawn worth more than a rook the capture search, which never looks at the
+// clock, can take millions of nodes at depth 1.
 static const int32_t HarnessSearchMs = 2;
 static const int32_t HarnessSearchDepth = 4;
+static const uint32_t HarnessSearchNodes = 50000;
 
 // The private working directory of the sessions, and the directory the fuzzer was started in.
 static char sessionDirectory[4096];
@@ -93,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hashSeedValue = 20100422u;
     searchTimeCapMs = HarnessSearchMs;
     searchDepthCap = HarnessSearchDepth;
+    searchNodeCap = HarnessSearchNodes;
 
     // 3. The input as the engine's input stream (a copy: the stream wants writable memory).
     std::vector<char> text(input, input + inputSize);

@@ -8,6 +8,7 @@
 #include "board/movegen.h"
 #include "eval/geometry.h"
 #include "search/ordering.h"
+#include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "settings.h"
 
@@ -203,7 +204,7 @@ int16_t Quiescence(int alpha, int beta, PathMove** slot, int ttDepth, int ttValu
 
     // 1. and 2. Stand pat.
     const int standPat = StandPat(ttDepth, ttValueIn, ttFlag, ttNodes);
-    if (standPat >= beta) {
+    if (standPat >= beta || (searchNodeCap != 0 && nodes >= searchNodeCap)) {
         leafNodes++;
         nodes++;
         ReleasePath(*slot);

@@ -9,6 +9,7 @@ extern int64_t searchStartMs;     // milliseconds on the ReadClockMs scale, star
 // Limits for a harness that runs many short searches (0: none); the engine itself never sets them.
 extern int32_t searchTimeCapMs;   // every search's time, milliseconds, analysis included
 extern int32_t searchDepthCap;    // every search's depth limit
+extern uint32_t searchNodeCap;    // nodes after which capture searches stand pat
 
 // Milliseconds of a steady clock.
 int64_t ReadClockMs();
