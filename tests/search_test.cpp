@@ -46,6 +46,7 @@ protected:
         settings.showHashStats = 0;
     }
     void TearDown() override {
+        nodeLimit = 0xffffffffu;
         EXPECT_EQ(allocatedPathMoves, 0) << "a path record leaked";
         EXPECT_EQ(allocatedMoveLists, 0) << "a move list leaked";
     }
@@ -341,6 +342,73 @@ TEST_F(SearchTest, HundredPliesScoreZeroUntouched) {
         }
         ReleasePath(slot);
     }
+    pos.ply = 0;
+}
+
+// An abort from the node limit unwinds every node: a move comes back and nothing leaks.
+TEST_F(SearchTest, NodeLimitAbortsCleanly) {
+    const uint32_t limits[] = {1, 200, 5000, 60000};
+    for (uint32_t limit : limits) {
+        SCOPED_TRACE(limit);
+        SetUp();
+        Setup("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+        nodeLimit = limit;
+        Move move{};
+        int16_t score = 0;
+        RunThink(30, &move, &score);
+        nodeLimit = 0xffffffffu;
+        EXPECT_NE(move.from, 0);
+        EXPECT_EQ(game.abortSearch, 1);
+        EXPECT_EQ(allocatedPathMoves, 0);
+        EXPECT_EQ(allocatedMoveLists, 0);
+    }
+}
+
+// A pending move-now request only cuts short the first search at depth 1; the clock check clears it.
+TEST_F(SearchTest, PendingMoveNowIsClearedByTheClockCheck) {
+    Setup("r1bqkbnr/pppp1ppp/2n5/4p3/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 0 3");
+    game.moveNowRequested = 1;
+    Move move{};
+    int16_t score = 0;
+    const std::string out = RunThink(3, &move, &score);
+    EXPECT_NE(out.find("\n 3 "), std::string::npos) << out;
+    EXPECT_EQ(game.moveNowRequested, 0);
+    EXPECT_NE(move.from, 0);
+}
+
+TEST_F(SearchTest, CheckTimeSetsOrClearsBothFlags) {
+    struct Case {
+        int64_t deadlineOffset;
+        int expected;
+    } cases[] = {{60000, 0}, {0, 1}, {-5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deadlineOffset);
+        game.moveNowRequested = 1 - c.expected;
+        game.abortSearch = 1 - c.expected;
+        searchDeadline = ReadClockMs() + c.deadlineOffset;
+        CheckTime();
+        EXPECT_EQ(game.moveNowRequested, c.expected);
+        EXPECT_EQ(game.abortSearch, c.expected);
+        EXPECT_EQ(DeadlineReached(), c.expected == 1);
+    }
+    game.abortSearch = 0;
+    game.moveNowRequested = 0;
+}
+
+// Next to the end of the per-ply stacks a node is scored statically instead of searched.
+TEST_F(SearchTest, StackGuardScoresStatically) {
+    Setup("r1bqkbnr/pppp1ppp/2n5/4p3/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 0 3");
+    const int top = PlyStackSize - StackGuardMargin;
+    pos.hashKeyHistory[top] = pos.hashKeyHistory[0];
+    pos.castlingRights[top] = pos.castlingRights[0];
+    pos.epSquare[top] = pos.epSquare[0];
+    pos.irreversiblePly[top] = static_cast<uint16_t>(top);
+    pos.ply = static_cast<uint16_t>(top);
+    startPly = static_cast<uint16_t>(top - 1);
+    PathMove* slot = nullptr;
+    EXPECT_EQ(AlphaBeta(6, -ScoreInfinite, ScoreInfinite, &slot), StaticEval());
+    EXPECT_EQ(Quiescence(-ScoreInfinite, ScoreInfinite, &slot, -2, 0, 0, 0), StaticEval());
+    EXPECT_EQ(slot, nullptr);
     pos.ply = 0;
 }
 
