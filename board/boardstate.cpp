@@ -10,6 +10,27 @@
 
 Position pos;
 
+// The last set-up whose piece-square sums were exact at ply 0: its ply-0 key and a fingerprint of the
+// evaluation tables then in use. Other set-ups leave the sums to the search's rebuild.
+static int psqBaselineSet = 0;
+static HashKey psqBaselineKey;
+static uint32_t psqBaselineTables;
+
+// Fingerprint of evalTable, to tell whether the tables changed since the baseline.
+static uint32_t EvalTableFingerprint() {
+    uint32_t h = 2166136261u;
+    const int16_t* v = &evalTable[0][0][0];
+    for (size_t i = 0; i < sizeof evalTable / sizeof evalTable[0][0][0]; i++)
+        h = (h ^ static_cast<uint16_t>(v[i])) * 16777619u;
+    return h;
+}
+
+void MarkPsqSumsExact() {
+    psqBaselineSet = 1;
+    psqBaselineKey = pos.hashKeyHistory[0];
+    psqBaselineTables = EvalTableFingerprint();
+}
+
 // XORs one key into another.
 static inline void XorKey(HashKey* k, const HashKey& add) {
     k->low ^= add.low;
@@ -122,14 +143,20 @@ bool VerifyPosition(char* message, size_t size) {
         snprintf(message, size, "%d pieces on the board, %d in the lists", onBoard, listed);
         return false;
     }
-    // 3. Piece-square sums: the recomputation plus the adjustments of the moves since ply 0.
-    int16_t sums[2];
-    RecomputePsqSums(sums);
-    AddMoveAdjustments(sums);
-    for (int c = 0; c < 2; c++) {
-        if (sums[c] != pos.psqSum[c]) {
-            snprintf(message, size, "psqSum of colour %d is %d, recomputed %d", c, pos.psqSum[c], sums[c]);
-            return false;
+    // 3. Piece-square sums, when they were exact at ply 0: the recomputation plus the adjustments of the
+    // moves since.
+    const bool sumsKnown = psqBaselineSet && pos.hashKeyHistory[0].low == psqBaselineKey.low &&
+                           pos.hashKeyHistory[0].high == psqBaselineKey.high &&
+                           EvalTableFingerprint() == psqBaselineTables;
+    if (sumsKnown) {
+        int16_t sums[2];
+        RecomputePsqSums(sums);
+        AddMoveAdjustments(sums);
+        for (int c = 0; c < 2; c++) {
+            if (sums[c] != pos.psqSum[c]) {
+                snprintf(message, size, "psqSum of colour %d is %d, recomputed %d", c, pos.psqSum[c], sums[c]);
+                return false;
+            }
         }
     }
     // 4. The key.

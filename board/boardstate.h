@@ -12,10 +12,14 @@ HashKey ComputeKeyFromScratch();
 // Piece-square sums of both colours recomputed from the piece lists (wrapping at 16 bits), without output.
 void RecomputePsqSums(int16_t sums[2]);
 
+// Records that the piece-square sums are exact for the current position at ply 0 (SetupFromFen calls it).
+void MarkPsqSumsExact();
+
 // Checks board, piece lists, piece indices, king squares, material, piece-square sums and the key against a
 // recomputation from the board; on a mismatch writes a description into message and returns false. The sums
-// are expected to be the recomputation plus the castling bonus and capture adjustment of every move since
-// ply 0 (exact when the sums were exact at ply 0, as after SetupFromFen).
+// are checked only for a game that starts from the last MarkPsqSumsExact (same ply-0 key, same evaluation
+// tables): they must be the recomputation plus the castling bonus and capture adjustment of every move since
+// ply 0. After other set-ups the sums are not exact until the search rebuilds them, so they are not checked.
 bool VerifyPosition(char* message, size_t size);
 
 // Whether the board may be searched: each colour exactly one king, at most 16 pieces and 8 pawns, no more

@@ -226,5 +226,6 @@ bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
     }
     // 9. Exact piece-square sums, so that the position is consistent before any search rebuilds them.
     RecomputePsqSums(pos.psqSum);
+    MarkPsqSumsExact();
     return true;
 }
