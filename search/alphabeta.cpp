@@ -126,8 +126,7 @@ int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot) {
     }
 
     // 3. Table probe, with a board check of the stored move.
-    TtResult tt;
-    tt.depth = -1;
+    TtResult tt = TtResult{-1, 0, 0, 0, Move{0, 0, 0, 0, 0}};
     if (transpo) {
         TtProbe(&tt);
         if (tt.depth != -1) {

@@ -13,6 +13,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "eval/hashkeys.h"
 #include "eval/init.h"
 #include "frontend/moveformat.h"
 #include "gamecontrol.h"
@@ -409,6 +410,50 @@ TEST_F(SearchTest, StackGuardScoresStatically) {
     EXPECT_EQ(AlphaBeta(6, -ScoreInfinite, ScoreInfinite, &slot), StaticEval());
     EXPECT_EQ(Quiescence(-ScoreInfinite, ScoreInfinite, &slot, -2, 0, 0, 0), StaticEval());
     EXPECT_EQ(slot, nullptr);
+    pos.ply = 0;
+}
+
+// A search stopped at an iteration's start answers with the move and score of the last completed iteration.
+TEST_F(SearchTest, StopAtIterationStartKeepsTheLastIterationsScore) {
+    const char* fen = "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9";
+    hashSeedFixed = 1;
+    hashSeedValue = 777;
+    SetUp();
+    Setup(fen);
+    Move full{};
+    int16_t fullScore = 0;
+    RunThink(4, &full, &fullScore);
+    const uint32_t fullNodes = nodes;
+
+    SetUp();
+    Setup(fen);
+    nodeLimit = fullNodes + 1;   // reached by the root count of iteration 5
+    Move cut{};
+    int16_t cutScore = 0;
+    const std::string out = RunThink(9, &cut, &cutScore);
+    hashSeedFixed = 0;
+    EXPECT_EQ(out.find("\n 5 "), std::string::npos) << out;
+    EXPECT_TRUE(MoveEquals(cut, full));
+    EXPECT_EQ(cutScore, fullScore);
+}
+
+// Long games: mate distances still count from the search's own start past ply 455.
+TEST_F(SearchTest, MateIsFoundFarIntoAGame) {
+    Setup("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+    const int top = 600;
+    pos.hashKeyHistory[top] = pos.hashKeyHistory[0];
+    pos.castlingRights[top] = pos.castlingRights[0];
+    pos.epSquare[top] = pos.epSquare[0];
+    pos.irreversiblePly[top] = top;
+    for (int i = 0; i < top; i++) pos.hashKeyHistory[i] = HashKey{0x9e3779b9u * (i + 1), 0x7f4a7c15u + i};
+    pos.ply = top;
+    Move move{};
+    int16_t score = 0;
+    const std::string out = RunThink(6, &move, &score);
+    EXPECT_NE(out.find("Warning: startPly too big!\n"), std::string::npos) << out;
+    EXPECT_EQ(score, 9999);
+    EXPECT_NE(out.find("--> Shortest mate found, stop searching\n"), std::string::npos) << out;
+    EXPECT_EQ(move.to, Sq("a8"));
     pos.ply = 0;
 }
 
