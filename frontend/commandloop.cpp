@@ -124,6 +124,8 @@ static void EnsureGameInitialised() {
     InitAll();
     game.gameInitialised = 1;
     game.forceMode = forceMode;
+    // A fixed time per move given before the first game stays in force.
+    if (game.fixedTimeMode) game.moveTimeBudget = game.fixedTimeBudget;
 }
 
 // The size choice (log2 of entries) for "memory M", or 0 when M leaves it unchanged.
@@ -293,6 +295,7 @@ static bool ExecuteCommand(const char* word) {
         if (!game.gameInitialised) {
             InitAll();
             game.gameInitialised = 1;
+            if (game.fixedTimeMode) game.moveTimeBudget = game.fixedTimeBudget;
         }
         game.engineSide = pos.sideToMove;
         game.forceMode = 0;
