@@ -16,10 +16,13 @@
 #include <cstring>
 #include <vector>
 
+#include "board/boardstate.h"
 #include "eval/hashkeys.h"
 #include "frontend/input.h"
 #include "frontend/reset.h"
 #include "frontend/startup.h"
+#include "gamecontrol.h"
+#include "position.h"
 #include "search/timecontrol.h"
 
 // Every search of the harness ends within a few milliseconds, a few plies and a bounded number of
@@ -74,6 +77,44 @@ static void WriteConfigFile(const uint8_t* data, size_t size) {
     fclose(file);
 }
 
+// True when the board, the piece lists, the piece indices and the king squares agree and the key equals
+// its recomputation; else describes the first disagreement. (The material sums are left out: the engine
+// rebuilds its piece values during a game and keeps the sums of the values in force at each move.)
+static bool PositionConsistent(char* problem, size_t size) {
+    int listed = 0;
+    for (int c = 0; c < 2; c++) {
+        if (pos.pieceCount[c] > 16) {
+            snprintf(problem, size, "colour %d lists %d pieces", c, pos.pieceCount[c]);
+            return false;
+        }
+        for (int i = 0; i < pos.pieceCount[c]; i++) {
+            const PieceEntry& e = pos.pieceList[c][i];
+            if (e.square >= SquareCount || pos.board[e.square] != e.piece || (e.piece & 1) != c ||
+                pos.pieceIndex[e.square] != i || ((e.piece & King) && pos.kingSquare[c] != e.square)) {
+                snprintf(problem, size, "list entry %d of colour %d (square %d, piece %d) disagrees", i, c,
+                         e.square, e.piece);
+                return false;
+            }
+        }
+        listed += pos.pieceCount[c];
+    }
+    int onBoard = 0;
+    for (int s = SqA1; s <= SqH8; s++) {
+        if (pos.board[s] != 0 && pos.board[s] != OffBoard) onBoard++;
+    }
+    if (onBoard != listed) {
+        snprintf(problem, size, "%d pieces on the board, %d in the lists", onBoard, listed);
+        return false;
+    }
+    const HashKey key = ComputeKeyFromScratch();
+    const HashKey kept = pos.hashKeyHistory[pos.ply];
+    if (key.low != kept.low || key.high != kept.high) {
+        snprintf(problem, size, "key %08x%08x, recomputed %08x%08x", kept.high, kept.low, key.high, key.low);
+        return false;
+    }
+    return true;
+}
+
 // Runs one session: configuration file, fresh engine state, the input as a memory stream.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // 1. Split at the first NUL byte. The session runs in its own directory; the fuzzer's relative paths
@@ -116,5 +157,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     inputStream = stdin;
     fclose(stream);
     EnterDirectory(startDirectory);
+
+    // 5. Silent corruption counts as a crash: board, lists and key must agree after every session (a
+    //    refused position is never searched nor played in, so it is left out).
+    char problem[256];
+    if (game.gameInitialised && !game.positionInvalid && !PositionConsistent(problem, sizeof problem)) {
+        fprintf(stderr, "velmora-fuzz: inconsistent position after the session: %s\n", problem);
+        abort();
+    }
     return 0;
 }
