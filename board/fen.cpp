@@ -196,7 +196,7 @@ bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
     memcpy(pos.board, savedBoard, sizeof savedBoard);
     pos.sideToMove = savedSide;
     if (!legal) {
-        snprintf(error, errorSize, "illegal position: %s", reason);
+        snprintf(error, errorSize, "%s", reason);
         return false;
     }
     // 7. The position: white pieces first, by kind as in the initial position (knights, bishops, rooks,
