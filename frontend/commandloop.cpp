@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/boardstate.h"
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "eval/evaltables.h"
@@ -381,6 +382,12 @@ static bool ExecuteCommand(const char* word) {
         game.analyzeMode = 1;
         // Quirk: the set-up marker gives the move to Black by the side field alone, as it always has.
         if (game.blackToMoveMarker) pos.sideToMove = Black;
+        // The side change can leave the side not to move in check, its king capturable: refuse such a position.
+        char why[128];
+        if (game.blackToMoveMarker && !game.positionInvalid && !CheckPositionLegal(why, sizeof why)) {
+            game.positionInvalid = 1;
+            printf("tellusererror Illegal position: %s\n", why);
+        }
         fputs("feature done=0\n", stdout);
         fputs("feature ping=0\n", stdout);
         fputs("feature done=1\n", stdout);
