@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "board/attacks.h"
 #include "eval/geometry.h"
@@ -12,28 +11,28 @@ uint16_t allocatedMoveLists = 0;
 uint32_t generateCalls = 0;
 uint32_t generatedMoveTotal = 0;
 
-// Working array of one call. A colour has at most 16 pieces, each with at most 27 moves (a queen) and the
+// Capacity of a list block, which the generators write into directly. A colour has at most 16 pieces, each with at most 27 moves (a queen) and the
 // king with 8 steps and 2 castlings, so 512 entries cannot overflow.
 constexpr int WorkingMoves = 512;
 
-// Appends one move to the working array.
-static inline void AddMove(Move* list, int* count, Square from, Square to, Piece captured, Piece promotion,
-                           uint8_t flags) {
-    Move& m = list[(*count)++];
-    m.from = from;
-    m.to = to;
-    m.captured = captured;
-    m.promotion = promotion;
-    m.flags = flags;
+// Writes one move at the cursor and returns the cursor past it. The cursor is a local pointer rather
+// than a count behind a pointer: the byte stores of a move may alias any memory, and a count in memory
+// would have to be reloaded after each of them.
+static inline Move* AddMove(Move* out, Square from, Square to, Piece captured, Piece promotion, uint8_t flags) {
+    out->from = from;
+    out->to = to;
+    out->captured = captured;
+    out->promotion = promotion;
+    out->flags = flags;
+    return out + 1;
 }
 
-// Appends the four promotions of one pawn move in the order queen, knight, rook, bishop.
-static inline void AddPromotions(Move* list, int* count, Square from, Square to, Piece captured, int side,
-                                 uint8_t flags) {
-    AddMove(list, count, from, to, captured, static_cast<Piece>(side | Queen), flags);
-    AddMove(list, count, from, to, captured, static_cast<Piece>(side | Knight), flags);
-    AddMove(list, count, from, to, captured, static_cast<Piece>(side | Rook), flags);
-    AddMove(list, count, from, to, captured, static_cast<Piece>(side | Bishop), flags);
+// Writes the four promotions of one pawn move in the order queen, knight, rook, bishop.
+static inline Move* AddPromotions(Move* out, Square from, Square to, Piece captured, int side, uint8_t flags) {
+    out = AddMove(out, from, to, captured, static_cast<Piece>(side | Queen), flags);
+    out = AddMove(out, from, to, captured, static_cast<Piece>(side | Knight), flags);
+    out = AddMove(out, from, to, captured, static_cast<Piece>(side | Rook), flags);
+    return AddMove(out, from, to, captured, static_cast<Piece>(side | Bishop), flags);
 }
 
 // True when the side's pawn on from would promote by moving.
@@ -83,9 +82,8 @@ static bool EnPassantExposesKing(Square s, Square v) {
     return exposed;
 }
 
-// Pawn moves from s: pushes (with promotions and the double step), captures and en passant.
-static void GeneratePawnMoves(Square s, Move* list, int* count, bool capturesOnly) {
-    const int c = pos.sideToMove;
+// Pawn moves from s of side c: pushes (with promotions and the double step), captures and en passant.
+static Move* GeneratePawnMoves(Square s, int c, Move* out, bool capturesOnly) {
     const int p = pos.pinDirection[s];
     const bool seventh = OnSeventhRank(s, c);
     // 1. Pushes, unless pinned off the file.
@@ -93,77 +91,87 @@ static void GeneratePawnMoves(Square s, Move* list, int* count, bool capturesOnl
         const Square a = pawnPushTable[c][s][0];
         if (pos.board[a] == 0) {
             if (seventh) {
-                AddPromotions(list, count, s, a, 0, c, Promotion);
+                out = AddPromotions(out, s, a, 0, c, Promotion);
             } else if (!capturesOnly) {
-                AddMove(list, count, s, a, 0, 0, 0);
+                out = AddMove(out, s, a, 0, 0, 0);
                 const Square b = pawnPushTable[c][s][1];
-                if (b && pos.board[b] == 0) AddMove(list, count, s, b, 0, 0, DoublePush);
+                if (b && pos.board[b] == 0) out = AddMove(out, s, b, 0, 0, DoublePush);
             }
         }
     }
     // 2. Captures toward each side, unless pinned off that diagonal.
     const int16_t* steps = c == White ? whitePawnCaptureOffsets : blackPawnCaptureOffsets;
+    const Square ep = pos.epSquare[pos.ply];
     for (int k = 0; k < 2; k++) {
-        if (!PinAllows(p, steps[k])) continue;
+        if (p != 0 && !PinAllows(p, steps[k])) continue;
         const Square t = pawnCaptureTable[c][s][k];
         if (!t) continue;
-        if (t == pos.epSquare[pos.ply]) {
+        if (t == ep) {
             // 3. En passant: the captured pawn stands beside s, one step back from t.
             const Square v = pawnPushTable[c ^ 1][t][0];
             if (!EnPassantExposesKing(s, v))
-                AddMove(list, count, s, t, pos.board[v], 0, static_cast<uint8_t>(EnPassant | Capture));
-        } else if (IsEnemy(pos.board[t], c)) {
-            if (seventh)
-                AddPromotions(list, count, s, t, pos.board[t], c, static_cast<uint8_t>(Promotion | Capture));
-            else
-                AddMove(list, count, s, t, pos.board[t], 0, Capture);
+                out = AddMove(out, s, t, pos.board[v], 0, static_cast<uint8_t>(EnPassant | Capture));
+        } else {
+            const Piece q = pos.board[t];
+            if (IsEnemy(q, c)) {
+                if (seventh)
+                    out = AddPromotions(out, s, t, q, c, static_cast<uint8_t>(Promotion | Capture));
+                else
+                    out = AddMove(out, s, t, q, 0, Capture);
+            }
         }
     }
+    return out;
 }
 
-// Knight moves from s; a pinned knight has none.
-static void GenerateKnightMoves(Square s, Move* list, int* count, bool capturesOnly) {
-    if (pos.pinDirection[s] != 0) return;
-    const int c = pos.sideToMove;
-    for (int i = 0; i < 8 && knightTargets[s][i]; i++) {
-        const Square t = knightTargets[s][i];
+// Knight moves from s of side c; a pinned knight has none.
+static Move* GenerateKnightMoves(Square s, int c, Move* out, bool capturesOnly) {
+    if (pos.pinDirection[s] != 0) return out;
+    const Square* targets = knightTargets[s];
+    for (int i = 0; i < 8; i++) {
+        const Square t = targets[i];
+        if (!t) break;
         const Piece q = pos.board[t];
         if (q == 0) {
-            if (!capturesOnly) AddMove(list, count, s, t, 0, 0, 0);
+            if (!capturesOnly) out = AddMove(out, s, t, 0, 0, 0);
         } else if ((q & 1) != c) {
-            AddMove(list, count, s, t, q, 0, Capture);
+            out = AddMove(out, s, t, q, 0, Capture);
         }
     }
+    return out;
 }
 
-// Slider moves from s along its four rays (rays: [4][rayLength] square lists, steps: the direction per
-// index), keeping to the pin line of a pinned piece.
-static void GenerateSliderMoves(Square s, const Square* rays, int rayLength, const int16_t* steps, Move* list,
-                                int* count, bool capturesOnly) {
-    const int c = pos.sideToMove;
+// Slider moves from s of side c along its four rays (rays: [4][rayLength] square lists, steps: the
+// direction per index), keeping to the pin line of a pinned piece.
+static inline Move* GenerateSliderMoves(Square s, int c, const Square* rays, int rayLength, const int16_t* steps,
+                                        Move* out, bool capturesOnly) {
     const int p = pos.pinDirection[s];
     for (int d = 0; d < 4; d++) {
-        if (!PinAllows(p, steps[d])) continue;
-        for (const Square* r = rays + d * rayLength; *r; r++) {
-            const Piece q = pos.board[*r];
+        if (p != 0 && !PinAllows(p, steps[d])) continue;
+        for (const Square* r = rays + d * rayLength;; r++) {
+            const Square t = *r;
+            if (!t) break;
+            const Piece q = pos.board[t];
             if (q == 0) {
-                if (!capturesOnly) AddMove(list, count, s, *r, 0, 0, 0);
+                if (!capturesOnly) out = AddMove(out, s, t, 0, 0, 0);
                 continue;
             }
-            if ((q & 1) != c) AddMove(list, count, s, *r, q, 0, Capture);
+            if ((q & 1) != c) out = AddMove(out, s, t, q, 0, Capture);
             break;
         }
     }
+    return out;
 }
 
 // King steps from s (the king's square) to unattacked squares, then castling when not in check.
-static void GenerateKingMoves(Square s, Move* list, int* count) {
+static Move* GenerateKingMoves(Square s, Move* out) {
     const int c = pos.sideToMove;
     const int opp = c ^ 1;
     const int d0 = pos.checkers[0].direction;
     const int d1 = pos.checkers[1].direction;
+    const Square king = pos.kingSquare[c];
     // 1. Lift the king so that the squares behind it along a checking line count as attacked.
-    pos.board[pos.kingSquare[c]] = 0;
+    pos.board[king] = 0;
     // 2. Orthogonal neighbours, then diagonal ones.
     for (int pass = 0; pass < 2; pass++) {
         for (int d = 0; d < 4; d++) {
@@ -173,10 +181,10 @@ static void GenerateKingMoves(Square s, Move* list, int* count) {
             const Piece q = pos.board[t];
             if (q == 0) {
                 if (e == d0 || e == d1 || e == -d0 || e == -d1) continue;
-                if (!IsAttacked(t, opp)) AddMove(list, count, s, t, 0, 0, 0);
+                if (!IsAttacked(t, opp)) out = AddMove(out, s, t, 0, 0, 0);
             } else if ((q & 1) != c) {
                 if (-e == d0 || -e == d1) continue;
-                if (!IsAttacked(t, opp)) AddMove(list, count, s, t, q, 0, Capture);
+                if (!IsAttacked(t, opp)) out = AddMove(out, s, t, q, 0, Capture);
             }
         }
     }
@@ -187,26 +195,28 @@ static void GenerateKingMoves(Square s, Move* list, int* count) {
         if (rights & (c == White ? 1 : 4)) {
             const Square f = e + 1, g = e + 2;
             if (!pos.board[f] && !pos.board[g] && !IsAttacked(f, opp) && !IsAttacked(g, opp))
-                AddMove(list, count, e, g, 0, 0, ShortCastle);
+                out = AddMove(out, e, g, 0, 0, ShortCastle);
         }
         if (rights & (c == White ? 2 : 8)) {
             const Square d = e - 1, cq = e - 2, b = e - 3;
             // b1 (b8) is only crossed by the rook: it must be empty, it may be attacked.
             if (!pos.board[d] && !pos.board[cq] && !pos.board[b] && !IsAttacked(d, opp) && !IsAttacked(cq, opp))
-                AddMove(list, count, e, cq, 0, 0, LongCastle);
+                out = AddMove(out, e, cq, 0, 0, LongCastle);
         }
     }
     // 4. Put the king back.
-    pos.board[pos.kingSquare[c]] = static_cast<Piece>(c | King);
+    pos.board[king] = static_cast<Piece>(c | King);
+    return out;
 }
 
 // King captures of unattacked enemy pieces next to s (the king's square); no castling.
-static void GenerateKingCaptures(Square s, Move* list, int* count) {
+static Move* GenerateKingCaptures(Square s, Move* out) {
     const int c = pos.sideToMove;
     const int opp = c ^ 1;
     const int d0 = pos.checkers[0].direction;
     const int d1 = pos.checkers[1].direction;
-    pos.board[pos.kingSquare[c]] = 0;
+    const Square king = pos.kingSquare[c];
+    pos.board[king] = 0;
     for (int pass = 0; pass < 2; pass++) {
         for (int d = 0; d < 4; d++) {
             const Square t = pass == 0 ? rookRays[s][d][0] : bishopRays[s][d][0];
@@ -215,14 +225,15 @@ static void GenerateKingCaptures(Square s, Move* list, int* count) {
             if (!IsEnemy(q, c)) continue;
             const int e = pass == 0 ? rookDirections[d] : bishopDirections[d];
             if (-e == d0 || -e == d1) continue;
-            if (!IsAttacked(t, opp)) AddMove(list, count, s, t, q, 0, Capture);
+            if (!IsAttacked(t, opp)) out = AddMove(out, s, t, q, 0, Capture);
         }
     }
-    pos.board[pos.kingSquare[c]] = static_cast<Piece>(c | King);
+    pos.board[king] = static_cast<Piece>(c | King);
+    return out;
 }
 
 // Pawn captures of the checker x, en passant included when x is the pawn that just made a double step.
-static void GeneratePawnCheckerCaptures(const Checker& x, Move* list, int* count) {
+static Move* GeneratePawnCheckerCaptures(const Checker& x, Move* out) {
     const int c = pos.sideToMove;
     const Piece ownPawn = static_cast<Piece>(c | Pawn);
     const Piece victim = pos.board[x.square];
@@ -232,33 +243,33 @@ static void GeneratePawnCheckerCaptures(const Checker& x, Move* list, int* count
         if (!s || pos.board[s] != ownPawn) continue;
         if (!PinAllows(pos.pinDirection[s], x.square - s)) continue;
         if (OnSeventhRank(s, c))
-            AddPromotions(list, count, s, x.square, victim, c, static_cast<uint8_t>(Promotion | Capture));
+            out = AddPromotions(out, s, x.square, victim, c, static_cast<uint8_t>(Promotion | Capture));
         else
-            AddMove(list, count, s, x.square, victim, 0, Capture);
+            out = AddMove(out, s, x.square, victim, 0, Capture);
     }
     // 2. En passant, when the checker passed over the en-passant square.
     const Square ep = pos.epSquare[pos.ply];
-    if (ep != static_cast<Square>(c == White ? x.square + 16 : x.square - 16)) return;
+    if (ep != static_cast<Square>(c == White ? x.square + 16 : x.square - 16)) return out;
     for (int side = 0; side < 2; side++) {
         const Square s = static_cast<Square>(side == 0 ? x.square + 1 : x.square - 1);
         if (pos.board[s] != ownPawn) continue;
         if (!PinAllows(pos.pinDirection[s], ep - s)) continue;
         if (EnPassantExposesKing(s, x.square)) continue;
-        AddMove(list, count, s, ep, victim, 0, static_cast<uint8_t>(EnPassant | Capture));
+        out = AddMove(out, s, ep, victim, 0, static_cast<uint8_t>(EnPassant | Capture));
     }
+    return out;
 }
 
 // Every capture of the single checker x by a piece other than the king.
-static void GenerateCheckerCaptures(const Checker& x, Move* list, int* count) {
+static Move* GenerateCheckerCaptures(const Checker& x, Move* out) {
     const int c = pos.sideToMove;
     const Piece victim = pos.board[x.square];
     // 1. Pawns.
-    GeneratePawnCheckerCaptures(x, list, count);
+    out = GeneratePawnCheckerCaptures(x, out);
     // 2. Knights.
     for (int i = 0; i < 8 && knightTargets[x.square][i]; i++) {
         const Square s = knightTargets[x.square][i];
-        if (pos.board[s] == (c | Knight) && pos.pinDirection[s] == 0)
-            AddMove(list, count, s, x.square, victim, 0, Capture);
+        if (pos.board[s] == (c | Knight) && pos.pinDirection[s] == 0) out = AddMove(out, s, x.square, victim, 0, Capture);
     }
     // 3. Bishops and queens, skipping the ray back to the own king.
     for (int d = 0; d < 4; d++) {
@@ -267,7 +278,7 @@ static void GenerateCheckerCaptures(const Checker& x, Move* list, int* count) {
             const Piece q = pos.board[*r];
             if (!q) continue;
             if ((q & 1) == c && (q & DiagonalSlider) && PinAllows(pos.pinDirection[*r], bishopDirections[d]))
-                AddMove(list, count, *r, x.square, victim, 0, Capture);
+                out = AddMove(out, *r, x.square, victim, 0, Capture);
             break;
         }
     }
@@ -278,14 +289,15 @@ static void GenerateCheckerCaptures(const Checker& x, Move* list, int* count) {
             const Piece q = pos.board[*r];
             if (!q) continue;
             if ((q & 1) == c && (q & OrthogonalSlider) && PinAllows(pos.pinDirection[*r], rookDirections[d]))
-                AddMove(list, count, *r, x.square, victim, 0, Capture);
+                out = AddMove(out, *r, x.square, victim, 0, Capture);
             break;
         }
     }
+    return out;
 }
 
 // Every move of a piece other than the king onto a square between the king and the distant slider x.
-static void GenerateInterpositions(const Checker& x, Move* list, int* count) {
+static Move* GenerateInterpositions(const Checker& x, Move* out) {
     const int c = pos.sideToMove;
     const Piece ownPawn = static_cast<Piece>(c | Pawn);
     const int back = c == White ? -16 : 16;
@@ -304,15 +316,15 @@ static void GenerateInterpositions(const Checker& x, Move* list, int* count) {
             const int pin = pos.pinDirection[from];
             if (pin == 0 || pin == 16 || pin == -16) {
                 if (OnSeventhRank(from, c))
-                    AddPromotions(list, count, from, t, 0, c, Promotion);
+                    out = AddPromotions(out, from, t, 0, c, Promotion);
                 else
-                    AddMove(list, count, from, t, 0, 0, twoSteps ? DoublePush : 0);
+                    out = AddMove(out, from, t, 0, 0, twoSteps ? DoublePush : 0);
             }
         }
         // 2. Knights.
         for (int i = 0; i < 8 && knightTargets[t][i]; i++) {
             const Square s = knightTargets[t][i];
-            if (pos.board[s] == (c | Knight) && pos.pinDirection[s] == 0) AddMove(list, count, s, t, 0, 0, 0);
+            if (pos.board[s] == (c | Knight) && pos.pinDirection[s] == 0) out = AddMove(out, s, t, 0, 0, 0);
         }
         // 3. Bishops and queens, then rooks and queens.
         for (int d = 0; d < 4; d++) {
@@ -320,7 +332,7 @@ static void GenerateInterpositions(const Checker& x, Move* list, int* count) {
                 const Piece q = pos.board[*r];
                 if (!q) continue;
                 if ((q & 1) == c && (q & DiagonalSlider) && PinAllows(pos.pinDirection[*r], bishopDirections[d]))
-                    AddMove(list, count, *r, t, 0, 0, 0);
+                    out = AddMove(out, *r, t, 0, 0, 0);
                 break;
             }
         }
@@ -329,61 +341,85 @@ static void GenerateInterpositions(const Checker& x, Move* list, int* count) {
                 const Piece q = pos.board[*r];
                 if (!q) continue;
                 if ((q & 1) == c && (q & OrthogonalSlider) && PinAllows(pos.pinDirection[*r], rookDirections[d]))
-                    AddMove(list, count, *r, t, 0, 0, 0);
+                    out = AddMove(out, *r, t, 0, 0, 0);
                 break;
             }
         }
     }
+    return out;
 }
 
 // Every legal reply to a single check: capture the checker, block a distant slider, move the king.
-static void GenerateEvasions(Move* list, int* count) {
+static Move* GenerateEvasions(Move* out) {
     const Checker& x = pos.checkers[0];
     const Square k = pos.kingSquare[pos.sideToMove];
-    GenerateCheckerCaptures(x, list, count);
-    if (x.direction != 0 && k + x.direction != x.square) GenerateInterpositions(x, list, count);
-    GenerateKingMoves(k, list, count);
+    out = GenerateCheckerCaptures(x, out);
+    if (x.direction != 0 && k + x.direction != x.square) out = GenerateInterpositions(x, out);
+    return GenerateKingMoves(k, out);
 }
 
 // Moves of every piece in list order when not in check; captures and promotions only when capturesOnly.
-static void GeneratePieceMoves(Move* list, int* count, bool capturesOnly) {
+static Move* GeneratePieceMoves(Move* out, bool capturesOnly) {
     const int c = pos.sideToMove;
-    for (int i = 0; i < pos.pieceCount[c]; i++) {
+    const int pieces = pos.pieceCount[c];
+    for (int i = 0; i < pieces; i++) {
         const Square s = pos.pieceList[c][i].square;
         const Piece p = pos.pieceList[c][i].piece;
         if (p & Pawn) {
-            GeneratePawnMoves(s, list, count, capturesOnly);
+            out = GeneratePawnMoves(s, c, out, capturesOnly);
         } else if (p & Knight) {
-            GenerateKnightMoves(s, list, count, capturesOnly);
+            out = GenerateKnightMoves(s, c, out, capturesOnly);
         } else if (p & King) {
             if (capturesOnly)
-                GenerateKingCaptures(s, list, count);
+                out = GenerateKingCaptures(s, out);
             else
-                GenerateKingMoves(s, list, count);
+                out = GenerateKingMoves(s, out);
         } else {
             // A queen moves as a bishop, then as a rook.
             if (p & DiagonalSlider)
-                GenerateSliderMoves(s, &bishopRays[s][0][0], 13, bishopDirections, list, count, capturesOnly);
+                out = GenerateSliderMoves(s, c, &bishopRays[s][0][0], 13, bishopDirections, out, capturesOnly);
             if (p & OrthogonalSlider)
-                GenerateSliderMoves(s, &rookRays[s][0][0], 14, rookDirections, list, count, capturesOnly);
+                out = GenerateSliderMoves(s, c, &rookRays[s][0][0], 14, rookDirections, out, capturesOnly);
         }
     }
+    return out;
 }
 
-// Copies the working moves into an exact-size counted heap list and updates the generation counters.
-static void HandOut(const Move* moves, int n, Move** list, uint8_t* count) {
+// Released lists kept for reuse. Every list is a block of WorkingMoves entries, so the generators write
+// straight into it and a node's list costs neither an allocation nor a copy once the pool has filled;
+// the counters still count the lists handed out.
+constexpr int PooledLists = 1200;
+static Move* pooledLists[PooledLists];
+static int pooledListCount = 0;
+
+// A block for one generator call: a released one when there is one, else a new one.
+static Move* TakeListBlock() {
+    if (pooledListCount > 0) return pooledLists[--pooledListCount];
+    Move* block = static_cast<Move*>(std::malloc(static_cast<size_t>(WorkingMoves) * sizeof(Move)));
+    if (!block) {
+        fputs("ERROR: malloc van ptr mislukt\n", stdout);
+        std::exit(0);
+    }
+    return block;
+}
+
+// Returns a block to the pool, or to the heap when the pool is full.
+static void GiveListBlock(Move* block) {
+    if (pooledListCount < PooledLists) pooledLists[pooledListCount++] = block;
+    else std::free(block);
+}
+
+// Hands out the block holding n generated moves as a counted list, or keeps it when n is 0, and
+// updates the generation counters.
+static void HandOut(Move* block, int n, Move** list, uint8_t* count) {
     // The count is 8-bit. Legal positions have at most 218 moves and no edited one of 16 pieces a side is
     // known to pass 250, so this only guards against an impossible list: it would lose its surplus moves.
     if (n > 255) n = 255;
     if (n != 0) {
-        Move* copy = static_cast<Move*>(std::malloc(static_cast<size_t>(n) * sizeof(Move)));
-        if (!copy) {
-            fputs("ERROR: malloc van ptr mislukt\n", stdout);
-            std::exit(0);
-        }
         allocatedMoveLists++;
-        std::memcpy(copy, moves, static_cast<size_t>(n) * sizeof(Move));
-        *list = copy;
+        *list = block;
+    } else {
+        GiveListBlock(block);
     }
     *count = static_cast<uint8_t>(n);
     generateCalls++;
@@ -391,45 +427,48 @@ static void HandOut(const Move* moves, int n, Move** list, uint8_t* count) {
 }
 
 void GenerateMoves(Move** list, uint8_t* count) {
-    Move moves[WorkingMoves];
-    int n = 0;
     *count = 0;
     // 1. Check and pin information, left behind for the caller.
     ComputeCheckAndPins();
     // 2. By the number of checkers.
+    Move* block;
+    Move* end;
     if (pos.checkCount == 0) {
-        GeneratePieceMoves(moves, &n, false);
+        block = TakeListBlock();
+        end = GeneratePieceMoves(block, false);
     } else if (pos.checkCount == 1) {
-        GenerateEvasions(moves, &n);
+        block = TakeListBlock();
+        end = GenerateEvasions(block);
     } else if (pos.checkCount == 2) {
-        GenerateKingMoves(pos.kingSquare[pos.sideToMove], moves, &n);
+        block = TakeListBlock();
+        end = GenerateKingMoves(pos.kingSquare[pos.sideToMove], block);
     } else {
         // Only an edited position has more than two checkers; it gets no moves and no list.
         printf("Error (times in check): %d\n", pos.checkCount);
         return;
     }
-    // 3. The heap list.
-    HandOut(moves, n, list, count);
+    // 3. The counted list.
+    HandOut(block, static_cast<int>(end - block), list, count);
 }
 
 void GenerateCaptures(Move** list, uint8_t* count) {
-    Move moves[WorkingMoves];
-    int n = 0;
     *count = 0;
+    Move* block = TakeListBlock();
+    Move* end = block;
     // The caller has run ComputeCheckAndPins for this position; in check every evasion counts.
     if (pos.checkCount == 0) {
-        GeneratePieceMoves(moves, &n, true);
+        end = GeneratePieceMoves(block, true);
     } else if (pos.checkCount == 1) {
-        GenerateEvasions(moves, &n);
+        end = GenerateEvasions(block);
     } else if (pos.checkCount == 2) {
-        GenerateKingMoves(pos.kingSquare[pos.sideToMove], moves, &n);
+        end = GenerateKingMoves(pos.kingSquare[pos.sideToMove], block);
     } else {
         printf("Error (times in check): %d\n", pos.checkCount);
     }
-    HandOut(moves, n, list, count);
+    HandOut(block, static_cast<int>(end - block), list, count);
 }
 
 void ReleaseMoveList(Move* list) {
-    std::free(list);
+    GiveListBlock(list);
     allocatedMoveLists--;
 }
