@@ -13,10 +13,9 @@ seconds=${1:-5}
 build=${VELMORA_BUILD_DIR:-$root/build}
 
 if [ -z "${VELMORA_BUILD_DIR:-}" ]; then
-  if ! make -C "$root" release >/dev/null 2>"$root/build-benchmark.log"; then
-    echo "warning: the build failed (see build-benchmark.log); using the binaries already in $build"
-  else
-    rm -f "$root/build-benchmark.log"
+  mkdir -p "$build"
+  if ! make -C "$root" release >"$build/benchmark-build.log" 2>&1; then
+    echo "warning: the build failed (see $build/benchmark-build.log); using the binaries already in $build"
   fi
 fi
 for tool in velmora velmora-perft velmora-bench; do
