@@ -418,6 +418,9 @@ TEST_F(SearchTest, StopAtIterationStartKeepsTheLastIterationsScore) {
     const char* fen = "r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9";
     hashSeedFixed = 1;
     hashSeedValue = 777;
+    // Both searches must see the same tables: set-up scales the tables of the side the engine plays,
+    // and the first search makes the engine White.
+    game.engineSide = White;
     SetUp();
     Setup(fen);
     Move full{};
