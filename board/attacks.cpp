@@ -15,7 +15,26 @@ static inline Square FirstOccupied(const Square* ray) {
 
 bool IsAttacked(Square square, int colour) {
     const int c = ColourOf(colour);
-    // 1. Sliders: per direction index the diagonal, then the orthogonal ray.
+    // The tests only answer yes or no, so the single-lookup ones go first.
+    // 1. Pawns: the squares from which a pawn of colour c would capture on square.
+    const Piece pawn = static_cast<Piece>(c | Pawn);
+    const Square p0 = pawnCaptureTable[c ^ 1][square][0];
+    const Square p1 = pawnCaptureTable[c ^ 1][square][1];
+    if (p0 && pos.board[p0] == pawn) return true;
+    if (p1 && pos.board[p1] == pawn) return true;
+    // 2. Knights.
+    const Piece knight = static_cast<Piece>(c | Knight);
+    const Square* targets = knightTargets[square];
+    for (int i = 0; i < 8 && targets[i]; i++)
+        if (pos.board[targets[i]] == knight) return true;
+    // 3. Kings: the nearest square of every ray.
+    const Piece king = static_cast<Piece>(c | King);
+    for (int d = 0; d < 4; d++) {
+        const Square b = bishopRays[square][d][0];
+        const Square r = rookRays[square][d][0];
+        if ((b && pos.board[b] == king) || (r && pos.board[r] == king)) return true;
+    }
+    // 4. Sliders: per direction index the diagonal, then the orthogonal ray.
     for (int d = 0; d < 4; d++) {
         Square s = FirstOccupied(bishopRays[square][d]);
         if (s) {
@@ -28,23 +47,6 @@ bool IsAttacked(Square square, int colour) {
             if ((p & 1) == c && (p & OrthogonalSlider)) return true;
         }
     }
-    // 2. Knights.
-    const Piece knight = static_cast<Piece>(c | Knight);
-    for (int i = 0; i < 8 && knightTargets[square][i]; i++)
-        if (pos.board[knightTargets[square][i]] == knight) return true;
-    // 3. Kings: the nearest square of every ray.
-    const Piece king = static_cast<Piece>(c | King);
-    for (int d = 0; d < 4; d++) {
-        const Square b = bishopRays[square][d][0];
-        const Square r = rookRays[square][d][0];
-        if ((b && pos.board[b] == king) || (r && pos.board[r] == king)) return true;
-    }
-    // 4. Pawns: the squares from which a pawn of colour c would capture on square.
-    const Piece pawn = static_cast<Piece>(c | Pawn);
-    const Square p0 = pawnCaptureTable[c ^ 1][square][0];
-    const Square p1 = pawnCaptureTable[c ^ 1][square][1];
-    if (p0 && pos.board[p0] == pawn) return true;
-    if (p1 && pos.board[p1] == pawn) return true;
     // 5. No attacker.
     return false;
 }
@@ -80,6 +82,29 @@ static inline void AddChecker(int* n, Square square, int16_t direction) {
     (*n)++;
 }
 
+// Ray bits of a square difference (to - from + 128): bit 2d when the difference is a whole number of
+// steps along bishop direction d (17, 15, -15, -17), bit 2d + 1 along rook direction d (16, -16, 1, -1).
+// The 16-column mailbox makes every difference of two playable squares name at most one direction.
+struct RayBitTable {
+    uint8_t bits[256];
+};
+static constexpr RayBitTable MakeRayBits() {
+    RayBitTable t{};
+    const int diagonal[4] = {17, 15, -15, -17};
+    const int orthogonal[4] = {16, -16, 1, -1};
+    for (int d = 0; d < 4; d++) {
+        for (int k = 1; k <= 7; k++) {
+            t.bits[128 + k * diagonal[d]] = static_cast<uint8_t>(t.bits[128 + k * diagonal[d]] | (1 << (2 * d)));
+            t.bits[128 + k * orthogonal[d]] =
+                static_cast<uint8_t>(t.bits[128 + k * orthogonal[d]] | (1 << (2 * d + 1)));
+        }
+    }
+    return t;
+}
+static constexpr RayBitTable rayBits = MakeRayBits();
+static constexpr uint8_t DiagonalRayBits = 0x55;
+static constexpr uint8_t OrthogonalRayBits = 0xaa;
+
 void ComputeCheckAndPins() {
     const int side = pos.sideToMove;
     const int enemy = side ^ 1;
@@ -87,30 +112,45 @@ void ComputeCheckAndPins() {
     // 1. Clear the checker directions and the pins of the side's pieces.
     pos.checkers[0].direction = 0;
     pos.checkers[1].direction = 0;
-    for (int i = 0; i < pos.pieceCount[side]; i++) pos.pinDirection[pos.pieceList[side][i].square] = 0;
+    const int own = pos.pieceCount[side];
+    for (int i = 0; i < own; i++) pos.pinDirection[pos.pieceList[side][i].square] = 0;
+    // The rays from the king that an enemy slider of the fitting kind lies on; only they can hold a
+    // checking slider or a pin, so the other rays are not walked.
+    unsigned rays = 0;
+    for (int i = 0; i < pos.pieceCount[enemy]; i++) {
+        const Piece p = pos.pieceList[enemy][i].piece;
+        if (!(p & (DiagonalSlider | OrthogonalSlider))) continue;
+        const uint8_t bits = rayBits.bits[(pos.pieceList[enemy][i].square - k + 128) & 255];
+        if (p & DiagonalSlider) rays |= bits & DiagonalRayBits;
+        if (p & OrthogonalSlider) rays |= bits & OrthogonalRayBits;
+    }
     // 2. Sliders: per direction index the diagonal, then the orthogonal ray from the king.
     int n = 0;
-    for (int d = 0; d < 4; d++) {
-        Square s1 = FirstOccupied(bishopRays[k][d]);
-        if (s1) {
-            const Piece p = pos.board[s1];
-            if ((p & 1) == enemy) {
-                if (p & DiagonalSlider) AddChecker(&n, s1, bishopDirections[d]);
-            } else {
-                const Square s2 = FirstOccupied(bishopRays[s1][d]);
-                if (s2 && (pos.board[s2] & 1) == enemy && (pos.board[s2] & DiagonalSlider))
-                    pos.pinDirection[s1] = bishopDirections[d];
+    for (int d = 0; rays != 0 && d < 4; d++) {
+        if (rays & (1u << (2 * d))) {
+            const Square s1 = FirstOccupied(bishopRays[k][d]);
+            if (s1) {
+                const Piece p = pos.board[s1];
+                if ((p & 1) == enemy) {
+                    if (p & DiagonalSlider) AddChecker(&n, s1, bishopDirections[d]);
+                } else {
+                    const Square s2 = FirstOccupied(bishopRays[s1][d]);
+                    if (s2 && (pos.board[s2] & 1) == enemy && (pos.board[s2] & DiagonalSlider))
+                        pos.pinDirection[s1] = bishopDirections[d];
+                }
             }
         }
-        s1 = FirstOccupied(rookRays[k][d]);
-        if (s1) {
-            const Piece p = pos.board[s1];
-            if ((p & 1) == enemy) {
-                if (p & OrthogonalSlider) AddChecker(&n, s1, rookDirections[d]);
-            } else {
-                const Square s2 = FirstOccupied(rookRays[s1][d]);
-                if (s2 && (pos.board[s2] & 1) == enemy && (pos.board[s2] & OrthogonalSlider))
-                    pos.pinDirection[s1] = rookDirections[d];
+        if (rays & (1u << (2 * d + 1))) {
+            const Square s1 = FirstOccupied(rookRays[k][d]);
+            if (s1) {
+                const Piece p = pos.board[s1];
+                if ((p & 1) == enemy) {
+                    if (p & OrthogonalSlider) AddChecker(&n, s1, rookDirections[d]);
+                } else {
+                    const Square s2 = FirstOccupied(rookRays[s1][d]);
+                    if (s2 && (pos.board[s2] & 1) == enemy && (pos.board[s2] & OrthogonalSlider))
+                        pos.pinDirection[s1] = rookDirections[d];
+                }
             }
         }
     }
