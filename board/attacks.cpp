@@ -105,15 +105,21 @@ static constexpr RayBitTable rayBits = MakeRayBits();
 static constexpr uint8_t DiagonalRayBits = 0x55;
 static constexpr uint8_t OrthogonalRayBits = 0xaa;
 
+// Squares given a pin direction by the last call. This routine is the only one that writes a direction,
+// so these are the only entries that can hold one.
+static Square pinnedSquares[8];
+static int pinnedCount = 0;
+
 void ComputeCheckAndPins() {
     const int side = pos.sideToMove;
     const int enemy = side ^ 1;
     const Square k = pos.kingSquare[side];
-    // 1. Clear the checker directions and the pins of the side's pieces.
+    // 1. Clear the checker directions and the pins of the last call, which leaves the side's pieces
+    // (and every other square) without a pin.
     pos.checkers[0].direction = 0;
     pos.checkers[1].direction = 0;
-    const int own = pos.pieceCount[side];
-    for (int i = 0; i < own; i++) pos.pinDirection[pos.pieceList[side][i].square] = 0;
+    for (int i = 0; i < pinnedCount; i++) pos.pinDirection[pinnedSquares[i]] = 0;
+    pinnedCount = 0;
     // The rays from the king that an enemy slider of the fitting kind lies on; only they can hold a
     // checking slider or a pin, so the other rays are not walked.
     unsigned rays = 0;
@@ -135,8 +141,10 @@ void ComputeCheckAndPins() {
                     if (p & DiagonalSlider) AddChecker(&n, s1, bishopDirections[d]);
                 } else {
                     const Square s2 = FirstOccupied(bishopRays[s1][d]);
-                    if (s2 && (pos.board[s2] & 1) == enemy && (pos.board[s2] & DiagonalSlider))
+                    if (s2 && (pos.board[s2] & 1) == enemy && (pos.board[s2] & DiagonalSlider)) {
                         pos.pinDirection[s1] = bishopDirections[d];
+                        pinnedSquares[pinnedCount++] = s1;
+                    }
                 }
             }
         }
@@ -148,8 +156,10 @@ void ComputeCheckAndPins() {
                     if (p & OrthogonalSlider) AddChecker(&n, s1, rookDirections[d]);
                 } else {
                     const Square s2 = FirstOccupied(rookRays[s1][d]);
-                    if (s2 && (pos.board[s2] & 1) == enemy && (pos.board[s2] & OrthogonalSlider))
+                    if (s2 && (pos.board[s2] & 1) == enemy && (pos.board[s2] & OrthogonalSlider)) {
                         pos.pinDirection[s1] = rookDirections[d];
+                        pinnedSquares[pinnedCount++] = s1;
+                    }
                 }
             }
         }
