@@ -5,9 +5,10 @@
 
 uint16_t history[2][SquareCount][SquareCount];
 
-// -1 when a is better than b, +1 when b is better, 0 when no rule separates them.
-int CompareMoves(const Move& a, const Move& b) {
-    const Square last = pos.lastToSquare;
+// CompareMoves with the last destination and the mover's history rows read once by the caller: the
+// sift-downs store moves, whose byte fields may alias the position, so fields read inside the loop would
+// be reloaded at every comparison.
+static inline int Compare(const Move& a, const Move& b, Square last, const uint16_t (*rows)[SquareCount]) {
     const bool aRecaptures = a.to == last;
     const bool bRecaptures = b.to == last;
     // 1. Two recaptures are not compared by promotion or victim.
@@ -23,22 +24,29 @@ int CompareMoves(const Move& a, const Move& b) {
     const Piece bMover = pos.board[b.from];
     if (aMover != bMover) return aMover < bMover ? -1 : 1;
     // 5. The higher history counter.
-    const uint16_t aHistory = history[pos.sideToMove][a.from][a.to];
-    const uint16_t bHistory = history[pos.sideToMove][b.from][b.to];
+    const uint16_t aHistory = rows[a.from][a.to];
+    const uint16_t bHistory = rows[b.from][b.to];
     if (aHistory != bHistory) return aHistory > bHistory ? -1 : 1;
     // 6. Equal.
     return 0;
 }
 
+// -1 when a is better than b, +1 when b is better, 0 when no rule separates them.
+int CompareMoves(const Move& a, const Move& b) {
+    return Compare(a, b, pos.lastToSquare, history[pos.sideToMove]);
+}
+
 // Restores heap order below start within 0..last, the better move rising; a tie never moves a move.
 void SiftDownBest(Move* list, int start, int last) {
+    const Square lastTo = pos.lastToSquare;
+    const uint16_t(*rows)[SquareCount] = history[pos.sideToMove];
     const Move x = list[start];
     int i = start;
     for (;;) {
         int c = 2 * i + 1;
         if (c > last) break;
-        if (c < last && CompareMoves(list[c + 1], list[c]) == -1) c++;
-        if (CompareMoves(list[c], x) != -1) break;
+        if (c < last && Compare(list[c + 1], list[c], lastTo, rows) == -1) c++;
+        if (Compare(list[c], x, lastTo, rows) != -1) break;
         list[i] = list[c];
         i = c;
     }
@@ -47,13 +55,15 @@ void SiftDownBest(Move* list, int start, int last) {
 
 // Restores heap order below start within 0..last, the worse move rising.
 void SiftDownWorst(Move* list, int start, int last) {
+    const Square lastTo = pos.lastToSquare;
+    const uint16_t(*rows)[SquareCount] = history[pos.sideToMove];
     const Move x = list[start];
     int i = start;
     for (;;) {
         int c = 2 * i + 1;
         if (c > last) break;
-        if (c < last && CompareMoves(list[c + 1], list[c]) == 1) c++;
-        if (CompareMoves(list[c], x) != 1) break;
+        if (c < last && Compare(list[c + 1], list[c], lastTo, rows) == 1) c++;
+        if (Compare(list[c], x, lastTo, rows) != 1) break;
         list[i] = list[c];
         i = c;
     }
