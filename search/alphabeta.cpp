@@ -25,14 +25,26 @@ int searchStoppedByInput = 0;
 static constexpr int InputPollInterval = 1024;
 static int inputPollCountdown = InputPollInterval;
 
+// Released records kept for reuse, chained through next: the search allocates and releases a record at
+// almost every node it improves, and the pool spares the heap that traffic. allocatedPathMoves still
+// counts the records handed out.
+static PathMove* freeRecords = nullptr;
+
 PathMove* NewPathMove(const char* text, const Move& move) {
-    PathMove* record = static_cast<PathMove*>(malloc(sizeof(PathMove)));
-    if (record == nullptr) {
-        fputs("ERROR: malloc van ptr mislukt\n", stdout);
-        exit(0);
+    PathMove* record = freeRecords;
+    if (record != nullptr) {
+        freeRecords = record->next;
+    } else {
+        record = static_cast<PathMove*>(malloc(sizeof(PathMove)));
+        if (record == nullptr) {
+            fputs("ERROR: malloc van ptr mislukt\n", stdout);
+            exit(0);
+        }
     }
-    strncpy(record->text, text, 7);
-    record->text[7] = '\0';
+    // At most seven characters, the rest of the field zero-filled.
+    int i = 0;
+    for (; i < 7 && text[i] != '\0'; i++) record->text[i] = text[i];
+    for (; i < 8; i++) record->text[i] = '\0';
     record->move = move;
     record->next = nullptr;
     allocatedPathMoves++;
@@ -42,7 +54,8 @@ PathMove* NewPathMove(const char* text, const Move& move) {
 void ReleasePath(PathMove* record) {
     while (record != nullptr) {
         PathMove* next = record->next;
-        free(record);
+        record->next = freeRecords;
+        freeRecords = record;
         allocatedPathMoves--;
         record = next;
     }
