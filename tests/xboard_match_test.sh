@@ -64,7 +64,7 @@ run_match() {
   echo $(( 60 + 90 * games )) >"$dir/limit"
   (
     cd "$dir" &&
-    HOME=$dir/home timeout "$(cat "$dir/limit")" "$xvfb" -a -n "$display" -e "$dir/xvfb.err" \
+    HOME=$dir/home timeout -k 10 "$(cat "$dir/limit")" "$xvfb" -a -n "$display" -e "$dir/xvfb.err" \
       "$xboard" -noGUI -xexit -autoCallFlag true -saveSettingsOnExit false \
       -fcp "$engine" -fd "$dir/engine" -scp "$fairymax" -sd "$dir/engine" \
       -matchGames "$games" -tc "$tc" -matchPause 500 \
