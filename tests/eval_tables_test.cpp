@@ -8,6 +8,7 @@
 #include "eval/init.h"
 #include "gamecontrol.h"
 #include "settings.h"
+#include "frontend/reset.h"
 
 // Saves and restores the process-wide values these tests change, and starts each test from InitAll with the
 // built-in source tables.
@@ -20,6 +21,7 @@ protected:
         savedBonus = bishopBonusOn;
         memcpy(savedEvalTable, evalTable, sizeof(evalTable));
         for (int i = 0; i < 12; i++) savedSources[i] = *sources[i];
+        ResetEngineState();   // process-start values, whatever earlier tests in this process left
         InitAll();
         ResetSourceTables();
     }

@@ -22,7 +22,11 @@ protected:
         close(fd);
         path = pattern;
     }
-    void TearDown() override { unlink(path.c_str()); }
+    void TearDown() override {
+        unlink(path.c_str());
+        settings = Settings{};   // later tests in this process expect the built-in values
+        game = GameControl{};
+    }
 
     std::string Load(const std::string& text) {
         FILE* f = fopen(path.c_str(), "wb");
