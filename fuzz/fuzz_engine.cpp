@@ -31,7 +31,7 @@
 // clock, can take millions of nodes at depth 1.
 static const int32_t HarnessSearchMs = 2;
 static const int32_t HarnessSearchDepth = 4;
-static const uint32_t HarnessSearchNodes = 50000;
+static const uint32_t HarnessSearchNodes = 10000;
 
 // The private working directory of the sessions, and the directory the fuzzer was started in.
 static char sessionDirectory[4096];
@@ -149,10 +149,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     inputStream = stream;
 
-    // 4. The real entry point: banner, command loop ("quit" returns from it), exit counters.
+    // 4. The real entry point: banner, command loop ("quit" returns from it), exit counters. The
+    //    smallest table keeps set-up and the statistics' table scans cheap; use_hashsize can still
+    //    choose any size.
     char name[] = "velmora";
-    char* argv[] = {name, nullptr};
-    EngineMain(1, argv);
+    char smallTable[] = "-hash-3";
+    char* argv[] = {name, smallTable, nullptr};
+    EngineMain(2, argv);
 
     inputStream = stdin;
     fclose(stream);
