@@ -75,13 +75,14 @@ def split_debug(text):
 
 
 def game_end(lines):
-    """(result, reason) of the first GameEnds line with a reason."""
-    for line in lines:
+    """(result, reason, index of the first line after the end) of a game,
+    from the first GameEnds line with a reason."""
+    for i, line in enumerate(lines):
         m = re.match(r"^GameEnds\((\d+), (.*), \d+\)$", line)
         if m and m.group(2) != "(null)":
             code = int(m.group(1))
-            return {26: "1-0", 27: "0-1", 28: "1/2-1/2"}.get(code, "*"), m.group(2)
-    return "*", "no end of game in the debug log"
+            return {26: "1-0", 27: "0-1", 28: "1/2-1/2"}.get(code, "*"), m.group(2), i + 1
+    return "*", "no end of game in the debug log", len(lines)
 
 
 def engine_traffic(lines):
@@ -94,8 +95,9 @@ def engine_traffic(lines):
     return out
 
 
-def judge_time_loss(traffic):
-    """Why the engine lost on time: 'hang: ...' or 'slow: ...'."""
+def judge_time_loss(traffic, end_ms):
+    """Why the engine lost on time: 'hang: ...' or 'slow: ...'. traffic
+    stops at the end of the game, which xboard declared at end_ms."""
     start = None
     for i, (_, direction, text) in enumerate(traffic):
         if direction == ">" and (text == "go" or MOVE_IN.match(text)):
@@ -110,9 +112,10 @@ def judge_time_loss(traffic):
             traffic[start][2], errors[0][2])
     if not any(THINKING.match(t[2]) for t in after):
         return "hang: after %r the engine printed nothing at all" % traffic[start][2]
-    last_ms = traffic[-1][0]
-    return "slow: it was still searching %.1f s after %r (last line %r)" % (
-        (last_ms - asked_ms) / 1000.0, traffic[start][2], after[-1][2][:60])
+    last = [t for t in after if t[2].strip()]
+    return "slow: it was still searching %.1f s after %r; its last line, %.1f s before the flag: %r" % (
+        (end_ms - asked_ms) / 1000.0, traffic[start][2],
+        (end_ms - last[-1][0]) / 1000.0 if last else 0.0, last[-1][2].strip()[:60] if last else "")
 
 
 def main():
@@ -147,7 +150,9 @@ def main():
         ours = "White" if colour == "w" else "Black"
         where = position_labels[n - 1] if n - 1 < len(position_labels) else "start position"
         name = "%s game %d (%s, engine %s)" % (label, n, where, ours)
-        result, reason = game_end(lines)
+        result, reason, end = game_end(lines)
+        # The flag time: the first time stamp after the end of the game.
+        end_ms = next((int(m.group(1)) for m in map(ENGINE_LINE.match, lines[end:]) if m), None)
         record = records.get(n, {"moves": []})
         lost = result == ("0-1" if colour == "w" else "1-0")
         won = result == ("1-0" if colour == "w" else "0-1")
@@ -159,7 +164,7 @@ def main():
             name, result, reason, len(record["moves"]),
             ", promotions " + " ".join(promotions) if promotions else ""))
 
-        traffic = engine_traffic(lines)
+        traffic = engine_traffic(lines[:end])
         for _, direction, text in traffic:
             if direction != "<":
                 continue
@@ -176,7 +181,7 @@ def main():
             msg = "%s: ended by %r (%s)" % (name, reason, "opponent lost" if won else "engine lost")
             (warnings if won else failures).append(msg)
         elif re.search(r"wins on time|flag fell", reason) and lost:
-            why = judge_time_loss(traffic)
+            why = judge_time_loss(traffic, end_ms if end_ms is not None else traffic[-1][0])
             (failures if why.startswith("hang") else warnings).append(
                 "%s: lost on time, %s" % (name, why))
         elif result == "*":
