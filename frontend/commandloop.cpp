@@ -380,8 +380,9 @@ static bool ExecuteCommand(const char* word) {
     } else if (strcmp(word, "analyze") == 0) {
         EnsureGameInitialised();
         game.analyzeMode = 1;
-        // Quirk: the set-up marker gives the move to Black by the side field alone, as it always has.
-        if (game.blackToMoveMarker) pos.sideToMove = Black;
+        // Quirk: the set-up marker gives the move to Black by the side field alone, as it always has; only
+        // before the first move, since taking back a move after such a change would corrupt the board.
+        if (game.blackToMoveMarker && pos.ply == 0) pos.sideToMove = Black;
         // The side change can leave the side not to move in check, its king capturable: refuse such a position.
         char why[128];
         if (game.blackToMoveMarker && !game.positionInvalid && !CheckPositionLegal(why, sizeof why)) {

@@ -1,10 +1,19 @@
 // Inputs that once made the engine misbehave, replayed against the real binary.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "board/boardstate.h"
 #include "engine_process.h"
+#include "eval/hashkeys.h"
+#include "frontend/commandloop.h"
+#include "frontend/input.h"
+#include "frontend/reset.h"
+#include "gamecontrol.h"
 
 // One replayed input: configuration text (empty: no file), input lines, texts that must appear in this
 // order, and a text that must not appear anywhere.
@@ -26,12 +35,12 @@ static const RegressionCase regressionCases[] = {
      {"tellusererror Illegal position: the side not to move (white) is in check\n",
       "Error (invalid position): the engine will not search it\n", "pong 1\n"},
      "xe1"},
-    {"marker side change in a later game after Black's checking move",
+    // In a later game the marker no longer changes the side: White, mated, is analysed as it stands.
+    {"marker after the first move of a later game",
      "",
      {"xboard", "new", "force", "a2a3", "edit", "#", "Ke1", "c", "Ke8", ".", "new", "force", "f2f3", "e7e5",
       "g2g4", "d8h4", "analyze", "exit", "sd 3", "go", "ping 2"},
-     {"tellusererror Illegal position: the side not to move (white) is in check\n",
-      "Error (invalid position): the engine will not search it\n", "pong 2\n"},
+     {"opponent mates\n", "pong 2\n"},
      "xe1"},
     // The marker without a check after the side change: the position stays searchable.
     {"marker side change with nobody in check",
@@ -56,4 +65,45 @@ TEST(FuzzRegression, ReplayedInputs) {
             EXPECT_EQ(r.output.find(c.forbidden), std::string::npos) << c.what << ":\n" << r.output;
         }
     }
+}
+
+// Runs the command loop in this process from a fresh engine state on the given input, in an empty
+// working directory (no configuration file).
+static void RunLoopInProcess(const std::string& input) {
+    char directory[] = "/tmp/velmora-regression-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    char start[4096];
+    ASSERT_NE(getcwd(start, sizeof start), nullptr);
+    ASSERT_EQ(chdir(directory), 0);
+    ResetEngineState();
+    hashSeedFixed = 1;
+    hashSeedValue = 1;
+    FILE* stream = tmpfile();
+    fwrite(input.data(), 1, input.size(), stream);
+    rewind(stream);
+    inputStream = stream;
+    testing::internal::CaptureStdout();
+    CommandLoop();
+    testing::internal::GetCapturedStdout();
+    inputStream = stdin;
+    fclose(stream);
+    EXPECT_EQ(chdir(start), 0);
+    rmdir(directory);
+}
+
+// Inputs after which the board, piece lists, material or key were out of step.
+static const char* const consistencyCases[] = {
+    // The set-up marker gave Black the move at "analyze" in the middle of a game; the take-back then
+    // returned Black's king move to White's pieces.
+    "a2a3\nedit\nKe2\nc\nKe7\n.\ne\ngo\nanalyze\nundo\n",
+    "new\nforce\na2a3\nedit\n#\nKe1\nPa2\nc\nKe8\nPh7\n.\nanalyze\nexit\na2a4\nh7h5\nanalyze\nundo\nundo\n",
+};
+
+TEST(FuzzRegression, BoardStaysConsistent) {
+    for (const char* input : consistencyCases) {
+        RunLoopInProcess(input);
+        char problem[256];
+        EXPECT_TRUE(game.positionInvalid || VerifyPosition(problem, sizeof problem)) << input << problem;
+    }
+    ResetEngineState();
 }
