@@ -25,6 +25,8 @@ static uint32_t EvalTableFingerprint() {
     return h;
 }
 
+void ForgetPsqSumsExact() { psqBaselineSet = 0; }
+
 void MarkPsqSumsExact() {
     psqBaselineSet = 1;
     psqBaselineKey = pos.hashKeyHistory[0];

@@ -14,6 +14,8 @@ void RecomputePsqSums(int16_t sums[2]);
 
 // Records that the piece-square sums are exact for the current position at ply 0 (SetupFromFen calls it).
 void MarkPsqSumsExact();
+// Forgets that record, as at process start.
+void ForgetPsqSumsExact();
 
 // Checks board, piece lists, piece indices, king squares, material, piece-square sums and the key against a
 // recomputation from the board; on a mismatch writes a description into message and returns false. The sums

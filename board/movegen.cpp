@@ -391,6 +391,13 @@ static Move* GeneratePieceMoves(Move* out, bool capturesOnly) {
 constexpr int PooledLists = 1200;
 static Move* pooledLists[PooledLists];
 static int pooledListCount = 0;
+// The fuzz build pools nothing: every released list goes back to the heap, where a use after its
+// release is caught.
+#ifdef VELMORA_NO_LIST_POOL
+constexpr bool ListPoolOn = false;
+#else
+constexpr bool ListPoolOn = true;
+#endif
 
 // A block for one generator call: a released one when there is one, else a new one.
 static Move* TakeListBlock() {
@@ -405,7 +412,7 @@ static Move* TakeListBlock() {
 
 // Returns a block to the pool, or to the heap when the pool is full.
 static void GiveListBlock(Move* block) {
-    if (pooledListCount < PooledLists) pooledLists[pooledListCount++] = block;
+    if (ListPoolOn && pooledListCount < PooledLists) pooledLists[pooledListCount++] = block;
     else std::free(block);
 }
 
@@ -466,6 +473,10 @@ void GenerateCaptures(Move** list, uint8_t* count) {
         printf("Error (times in check): %d\n", pos.checkCount);
     }
     HandOut(block, static_cast<int>(end - block), list, count);
+}
+
+void ReleasePooledLists() {
+    while (pooledListCount > 0) std::free(pooledLists[--pooledListCount]);
 }
 
 void ReleaseMoveList(Move* list) {

@@ -17,3 +17,5 @@ void GenerateCaptures(Move** list, uint8_t* count);
 
 // Releases a list handed out by a generator.
 void ReleaseMoveList(Move* list);
+// Returns the blocks kept for reuse to the heap (a fresh process keeps none).
+void ReleasePooledLists();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/boardstate.h"
 #include "board/movegen.h"
 #include "eval/evaltables.h"
 #include "eval/geometry.h"
@@ -25,7 +26,9 @@
 // Board and moves: the position record and the generator counters.
 static void ResetBoardState() {
     memset(&pos, 0, sizeof pos);
+    ForgetPsqSumsExact();
     allocatedMoveLists = 0;
+    ReleasePooledLists();
     generateCalls = 0;
     generatedMoveTotal = 0;
 }
@@ -85,6 +88,7 @@ static void ResetSearchState() {
     nodes = nodeBase = interiorNodes = leafNodes = quiesNodes = illegalTtMoves = 0;
     startPly = 0;
     searchStoppedByInput = 0;
+    ResetInputPoll();
     analyzeMateFound = 0;
     ClearHistory();
     searchDeadline = 0;

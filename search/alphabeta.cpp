@@ -25,6 +25,8 @@ int searchStoppedByInput = 0;
 static constexpr int InputPollInterval = 1024;
 static int inputPollCountdown = InputPollInterval;
 
+void ResetInputPoll() { inputPollCountdown = InputPollInterval; }
+
 // Released records kept for reuse, chained through next: the search allocates and releases a record at
 // almost every node it improves, and the pool spares the heap that traffic. allocatedPathMoves still
 // counts the records handed out.

@@ -25,6 +25,8 @@ void ReleasePath(PathMove* record);
 
 // Node search of the current position; slot holds the node's variation.
 int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot);
+// Starts the count of nodes between two looks at the input afresh (process start).
+void ResetInputPoll();
 // Trace output of the path from ply `from` to ply `to`.
 void PrintPath(int from, int to);
 
