@@ -1,11 +1,14 @@
 // Making and unmaking moves: board, piece lists, sums, key and the per-ply stacks, all by differences.
 #include "board/makemove.h"
 
+#include <cstddef>
+
 #include "eval/evaltables.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
 #include "frontend/moveformat.h"
 #include "gamecontrol.h"
+#include "search/ttable.h"
 #include "settings.h"
 
 // Keys of a code that selects no table: after the error line such a piece changes no key.
@@ -54,6 +57,19 @@ static inline void ShiftPiece(Square from, Square to) {
     pos.pieceList[pos.board[to] & 1][i].square = to;
     pos.pieceIndex[to] = i;
     pos.pieceIndex[from] = 0;
+}
+
+// Starts loading the table slots of key (first and last byte of both levels' entries) into the cache, so
+// that the probe at the new node's entry finds them there. A prefetch never faults, so an absent table is
+// harmless.
+static inline void PrefetchTableSlots(const HashKey& key) {
+    const uint32_t levelSize = 1u << nrTtBits;
+    const char* first = reinterpret_cast<const char*>(ttTable + (key.low & (levelSize - 1)));
+    const char* second = first + static_cast<size_t>(levelSize) * sizeof(TtEntry);
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + sizeof(TtEntry) - 1);
+    __builtin_prefetch(second);
+    __builtin_prefetch(second + sizeof(TtEntry) - 1);
 }
 
 // Clears a castling right still held at ply n and removes its key.
@@ -168,6 +184,7 @@ void MakeMove(const Move& m) {
     if (pos.epSquare[p] != NoEpSquare) XorKey(&k, enPassantHashTable[FileOf(pos.epSquare[p])]);
     // 13. The new key and the other side to move.
     XorKey(&k, movedHash);
+    PrefetchTableSlots(k);
     pos.hashKeyHistory[n] = k;
     pos.sideToMove = static_cast<uint8_t>(o);
 }

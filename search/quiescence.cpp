@@ -151,6 +151,10 @@ bool SideHasLegalMove() {
 }
 
 int16_t StandPat(int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes) {
+    // 2. and 3. Check and pins, then the legal-move test without generating moves. Neither reads the
+    // table, and running them ahead of the probe gives the slots that MakeMove began to load time to arrive.
+    ComputeCheckAndPins();
+    const bool hasMove = SideHasLegalMove();
     // 1. Probe unless the caller handed its result over.
     if (ttDepth == -2) {
         if (transpo) {
@@ -164,9 +168,8 @@ int16_t StandPat(int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes) {
             ttDepth = -1;
         }
     }
-    // 2. to 4. Check and pins, then mate and stalemate without generating moves.
-    ComputeCheckAndPins();
-    if (!SideHasLegalMove()) {
+    // 4. Mate and stalemate.
+    if (!hasMove) {
         return pos.checkCount != 0 ? static_cast<int16_t>((pos.ply - startPly) - MateValue) : 0;
     }
     // 5. In check the node cannot stand pat: every evasion is searched.
