@@ -2,9 +2,12 @@
 // replacement schemes.
 #include "search/ttable.h"
 
+#include <sys/mman.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "eval/geometry.h"
 #include "gamecontrol.h"
@@ -21,6 +24,8 @@ uint32_t ttReads, ttHits, ttWrites, ttCollisions;
 TtEntry* ttTable = nullptr;
 
 static const int DefaultSizeBits = 19;
+static const size_t HugePageBytes = static_cast<size_t>(2) << 20;
+static const size_t CacheLineBytes = 64;
 static const int MinTtBits = 7;
 static const char* const keepMethodNames[5] = {"New", "Old", "Deep", "Big1", "BigAll"};
 
@@ -88,10 +93,17 @@ void AllocateTranspositionTable() {
     // The earlier game's table is released rather than reused: the size may have changed.
     free(ttTable);
     ttTable = nullptr;
-    const size_t count = static_cast<size_t>(1) << nrTtBits;
-    // calloc empties every entry (tag 0 is the Empty flag) without touching pages never used.
-    ttTable = static_cast<TtEntry*>(calloc(count, sizeof(TtEntry)));
-    if (ttTable == nullptr) AllocationFailed();
+    const size_t bytes = (static_cast<size_t>(1) << nrTtBits) * sizeof(TtEntry);
+    // The block starts on a huge-page boundary and asks for huge pages: probes land anywhere in it, and
+    // with small pages nearly every probe would also miss the address translation cache. The block stays
+    // one that free() releases.
+    const size_t alignment = bytes >= HugePageBytes ? HugePageBytes : CacheLineBytes;
+    void* block = nullptr;
+    if (posix_memalign(&block, alignment, bytes) != 0) AllocationFailed();
+    if (bytes >= HugePageBytes) madvise(block, bytes, MADV_HUGEPAGE);
+    // Every tag 0 is the Empty flag.
+    memset(block, 0, bytes);
+    ttTable = static_cast<TtEntry*>(block);
 }
 
 // Sets the settings, prints them, allocates and empties the table; ends the process on failure.
