@@ -82,6 +82,12 @@ static int32_t ValueOf(const char* text) {
     return static_cast<int32_t>(v);
 }
 
+// Limits a piece value or the castling bonus to 16 bits: they enter 16-bit tables and sums, and sums of
+// larger values would overflow.
+static int32_t SixteenBitValue(int32_t v) {
+    return v > INT16_MAX ? INT16_MAX : (v < INT16_MIN ? INT16_MIN : v);
+}
+
 // Ends a value message: " (default)" when the value is the one named, else a plain newline.
 static void EndValueLine(int32_t v, int32_t defaultValue) {
     fputs(v == defaultValue ? " (default)\n" : "\n", stdout);
@@ -92,6 +98,7 @@ void ApplyConfigKey(const char* key, const char* valueText) {
     int32_t v = ValueOf(valueText);
     for (const PieceValueKey& p : pieceValueKeys) {
         if (strcmp(key, p.key) != 0) continue;
+        v = SixteenBitValue(v);
         (p.endgame ? settings.endValue : settings.middleValue)[p.kind] = v;
         if (v != 0) printf(p.message, v);
         return;
@@ -139,6 +146,7 @@ void ApplyConfigKey(const char* key, const char* valueText) {
             EndValueLine(v, 70);
         }
     } else if (strcmp(key, "castling_incentive") == 0) {
+        v = SixteenBitValue(v);
         settings.castlingIncentive = v;
         if (v != 0) printf("\n[velmora] castle bonus = %d\n", v);
     } else if (strcmp(key, "use_draw_offer") == 0) {
