@@ -163,10 +163,10 @@ TEST_F(FrontConfigRead, CommentaryAndTokens) {
 TEST_F(FrontConfigRead, OverlongTokensAreCutAndTheRestDropped) {
     // A 200-character key: its first 119 characters match no key, the rest is dropped, the value skipped.
     std::string text = "*" + std::string(200, 'k') + " 5 *pawn_value 77\n";
-    // A 5000-digit value keeps 3999 digits: far beyond 32 bits, so it is clamped.
+    // A 5000-digit value keeps 3999 digits: far beyond 32 bits, so it is clamped (a piece value to 16 bits).
     text += "*king_value " + std::string(5000, '9') + " *rook_value 400\n";
     Messages(text);
     EXPECT_EQ(settings.middleValue[KindPawn], 77);
-    EXPECT_EQ(settings.middleValue[KindKing], 2147483647);
+    EXPECT_EQ(settings.middleValue[KindKing], 32767);
     EXPECT_EQ(settings.middleValue[KindRook], 400);
 }
