@@ -124,7 +124,8 @@ void ApplyConfigKey(const char* key, const char* valueText) {
         if (v != 0 && settings.lastUseResign != 0) {
             int64_t threshold = static_cast<int64_t>(v) * 10;
             if (threshold > INT32_MAX) threshold = INT32_MAX;
-            if (threshold < INT32_MIN) threshold = INT32_MIN;
+            // Not below -INT32_MAX: the resignation rule negates the threshold.
+            if (threshold < -INT32_MAX) threshold = -INT32_MAX;
             settings.resignThreshold = static_cast<int32_t>(threshold);
             printf("\n[velmora] resign score = -%d", v);
             // Quirk: "(default)" follows 900, the threshold's value, not the 90 that gives it.

@@ -59,6 +59,12 @@ static const RegressionCase regressionCases[] = {
      {"castle bonus = 32767\n", "bishop value = 32767\n", "pawn value   = 32767\n", "queen value  = -32768\n",
       "move ", "move ", "pong 4\n"},
      ""},
+    // A resign score below -214748364 gave a threshold whose negation overflowed.
+    {"resign score far below zero",
+     "*use_resign 1\n*resign_score -999999999\n",
+     {"xboard", "new", "e2e4", "ping 5"},
+     {"resign score = --999999999", "move ", "pong 5\n"},
+     ""},
 };
 
 TEST(FuzzRegression, ReplayedInputs) {
