@@ -110,6 +110,8 @@ static void ResetSearchState() {
     ttTable = nullptr;
 }
 
+// Left as they are: the command loop's read-ahead line, always handled before the loop returns, and the
+// random generator's state, seeded afresh before every key is drawn.
 void ResetEngineState() {
     ResetBoardState();
     ResetFrontEndState();
