@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "board/boardstate.h"
+#include "board/movegen.h"
 #include "eval/hashkeys.h"
 #include "frontend/input.h"
 #include "frontend/reset.h"
 #include "frontend/startup.h"
 #include "gamecontrol.h"
 #include "position.h"
+#include "search/alphabeta.h"
 #include "search/timecontrol.h"
 
 // Every search of the harness ends within a few milliseconds, a few plies and a bounded number of
@@ -163,6 +165,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // 5. Silent corruption counts as a crash: board, lists and key must agree after every session (a
     //    refused position is never searched nor played in, so it is left out).
+    //    Every move list and variation record is released by the time the loop returns.
+    if (allocatedMoveLists != 0 || allocatedPathMoves != 0) {
+        fprintf(stderr, "velmora-fuzz: %u move lists and %u path records still allocated\n",
+                static_cast<unsigned>(allocatedMoveLists), static_cast<unsigned>(allocatedPathMoves));
+        abort();
+    }
     char problem[256];
     if (game.gameInitialised && !game.positionInvalid && !PositionConsistent(problem, sizeof problem)) {
         fprintf(stderr, "velmora-fuzz: inconsistent position after the session: %s\n", problem);
