@@ -190,6 +190,10 @@ static void CommandTime(const char* args) {
         int64_t divisor = 100 - static_cast<int64_t>(game.timeAdjust);
         if (divisor <= 0) divisor = 100 - 60;
         budget = game.levelIncrement + (game.engineClock / divisor) * 10;
+        // An increment larger than what is left on the clock would give a budget past the flag: the
+        // increment is only credited after the move, so the budget stays within the clock.
+        int64_t cap = static_cast<int64_t>(game.engineClock) * 10 - ClockSafetyMargin;
+        if (game.levelIncrement > 0 && budget > cap) budget = cap > 10 ? cap : 10;
     }
     game.moveTimeBudget = static_cast<int32_t>(Clamp(budget, 0, UnlimitedBudget));
 }

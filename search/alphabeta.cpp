@@ -13,6 +13,7 @@
 #include "gamecontrol.h"
 #include "search/ordering.h"
 #include "search/quiescence.h"
+#include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "settings.h"
 
@@ -209,10 +210,15 @@ int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot) {
     nodes = startCount + 1;
     NodeLimitTest();
     if (game.abortSearch) return -ScoreInfinite;
-    if (game.analyzeMode && --inputPollCountdown <= 0) {
+    if (--inputPollCountdown <= 0) {
         inputPollCountdown = InputPollInterval;
-        if (InputPending()) {
-            searchStoppedByInput = 1;
+        if (game.analyzeMode) {
+            if (InputPending()) {
+                searchStoppedByInput = 1;
+                game.abortSearch = 1;
+                return -ScoreInfinite;
+            }
+        } else if (HardDeadlineReached()) {
             game.abortSearch = 1;
             return -ScoreInfinite;
         }

@@ -6,6 +6,7 @@
 #include "gamecontrol.h"
 
 int64_t searchDeadline = 0;
+int64_t searchHardDeadline = INT64_MAX;
 double searchStartTime = 0.0;
 int64_t searchStartMs = 0;
 int32_t searchTimeCapMs = 0;
@@ -29,6 +30,21 @@ void StartSearchClock() {
         searchDeadline = searchStartMs + searchTimeCapMs;
     }
     searchStartTime = static_cast<double>(searchStartMs) / 1000.0;
+    // The deadline is looked at only between iterations and after an iteration's first move, so one
+    // deep iteration can run far past it and lose the game on time. The hard deadline stops the node
+    // search itself: at the fixed time per move ("st"), else at four budgets, and never later than
+    // half the clock that "time" reported.
+    if (game.analyzeMode) {
+        searchHardDeadline = INT64_MAX;
+    } else {
+        const int64_t budget = game.moveTimeBudget > 0 ? game.moveTimeBudget : 0;
+        int64_t allowed = game.fixedTimeMode ? budget : 4 * budget;
+        if (game.engineClock > 0 && allowed > static_cast<int64_t>(game.engineClock) * 5) {
+            allowed = static_cast<int64_t>(game.engineClock) * 5;
+        }
+        searchHardDeadline = searchStartMs + (allowed > budget ? allowed : budget);
+        if (searchHardDeadline > searchDeadline && searchTimeCapMs > 0) searchHardDeadline = searchDeadline;
+    }
 }
 
 void CheckTime() {
@@ -42,6 +58,8 @@ void CheckTime() {
 }
 
 bool DeadlineReached() { return ReadClockMs() >= searchDeadline; }
+
+bool HardDeadlineReached() { return ReadClockMs() >= searchHardDeadline; }
 
 double ElapsedSeconds() { return ReadClockSeconds() - searchStartTime; }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 extern int64_t searchDeadline;    // milliseconds on the ReadClockMs scale
+extern int64_t searchHardDeadline; // the node search stops itself here, so that no iteration loses on time
 extern double searchStartTime;    // seconds
 extern int64_t searchStartMs;     // milliseconds on the ReadClockMs scale, start of the current search
 // Limits for a harness that runs many short searches (0: none); the engine itself never sets them.
@@ -21,6 +22,8 @@ void StartSearchClock();
 void CheckTime();
 // True once the deadline has been reached.
 bool DeadlineReached();
+// True once the hard deadline has been reached.
+bool HardDeadlineReached();
 // Seconds since the search started.
 double ElapsedSeconds();
 // Hundredths of a second since the search started, truncated.

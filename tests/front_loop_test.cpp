@@ -40,6 +40,8 @@ static const ClockCase clockCases[] = {
     {"level 0 0:10 0.1\ntime 1000\n", 1000, 100, 100 + (1000 / 40) * 10, 0},
     {"level 40 5 2\n", 30000, 2000, 0, 0},
     {"level 40 5 2\ntime 30000\n", 30000, 2000, 2000 + 750 * 10, 0},
+    // An increment larger than the clock left: the budget stays within the clock, less a margin.
+    {"level 0 1 5\ntime 200\n", 200, 5000, 2000 - 100, 0},
     // Five minutes on the clock give seven and a half seconds.
     {"time 30000\n", 30000, 0, 7500, 0},
     // Decimal seconds per move.

@@ -1,0 +1,73 @@
+// The hard deadline: a deep iteration cannot run past the clock.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "board/fen.h"
+#include "eval/init.h"
+#include "gamecontrol.h"
+#include "search/alphabeta.h"
+#include "search/timecontrol.h"
+
+namespace {
+
+struct HardDeadlineCase {
+    const char* name;
+    int fixedTime;
+    int32_t budget;   // milliseconds
+    int32_t clock;    // centiseconds, 0: none reported
+    int64_t allowed;  // expected milliseconds from the start of the search
+};
+
+// The node search may run to the fixed time per move, else four budgets, never past half the clock.
+TEST(SearchClock, HardDeadlineFollowsTheBudgetAndTheClock) {
+    const HardDeadlineCase cases[] = {
+        {"fixed time per move", 1, 5000, 0, 5000},
+        {"fixed time capped by the clock earlier", 1, 900, 1000, 900},
+        {"clock budget, four times", 0, 220, 0, 880},
+        {"four budgets within half the clock", 0, 220, 899, 880},
+        {"half the clock is the limit", 0, 3000, 1000, 5000},
+        {"budget above half the clock stays", 0, 6000, 1000, 6000},
+        {"no budget", 0, 0, 0, 0},
+    };
+    const GameControl saved = game;
+    for (const HardDeadlineCase& c : cases) {
+        game.analyzeMode = 0;
+        game.fixedTimeMode = c.fixedTime;
+        game.moveTimeBudget = c.budget;
+        game.engineClock = c.clock;
+        StartSearchClock();
+        EXPECT_EQ(searchHardDeadline - searchStartMs, c.allowed) << c.name;
+        EXPECT_GE(searchHardDeadline, searchDeadline) << c.name;
+    }
+    game.analyzeMode = 1;
+    StartSearchClock();
+    EXPECT_EQ(searchHardDeadline, INT64_MAX) << "analysis has no deadline";
+    game = saved;
+}
+
+// Past the hard deadline the node search stops itself within a bounded number of nodes.
+TEST(SearchClock, NodeSearchStopsAtTheHardDeadline) {
+    testing::internal::CaptureStdout();
+    InitAll();
+    char error[128] = "";
+    ASSERT_TRUE(SetupFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", error,
+                             sizeof error))
+        << error;
+    game.analyzeMode = 0;
+    game.abortSearch = 0;
+    startPly = pos.ply;
+    searchHardDeadline = ReadClockMs() - 1;
+    nodes = nodeBase = interiorNodes = 0;
+    PathMove* slot = nullptr;
+    EXPECT_EQ(AlphaBeta(12, -16000, 16000, &slot), -16000);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(game.abortSearch, 1);
+    // The clock is looked at every 1024 node-search nodes; a depth-12 search would take many millions.
+    EXPECT_LT(nodes, 200000u);
+    ReleasePath(slot);
+    game.abortSearch = 0;
+    searchHardDeadline = INT64_MAX;
+}
+
+}  // namespace
