@@ -1,6 +1,7 @@
 // Process-start state of every module, restored in one place for harnesses that run many sessions.
 #include "frontend/reset.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +93,7 @@ static void ResetSearchState() {
     analyzeMateFound = 0;
     ClearHistory();
     searchDeadline = 0;
+    searchHardDeadline = INT64_MAX;
     searchStartTime = 0.0;
     searchStartMs = 0;
     searchTimeCapMs = 0;
