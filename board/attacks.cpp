@@ -110,6 +110,8 @@ static constexpr uint8_t OrthogonalRayBits = 0xaa;
 static Square pinnedSquares[8];
 static int pinnedCount = 0;
 
+void ForgetPins() { pinnedCount = 0; }
+
 void ComputeCheckAndPins() {
     const int side = pos.sideToMove;
     const int enemy = side ^ 1;

@@ -11,6 +11,8 @@ int CountAttackers(Square square, int colour);
 
 // Fills checkCount, checkers and pinDirection for the side to move.
 void ComputeCheckAndPins();
+// Forgets which squares the last call gave a pin direction (for a position record cleared as a whole).
+void ForgetPins();
 
 // True when the king of the side to move, on the given square, has a legal move (castling included).
 bool KingHasLegalMove(Square square);

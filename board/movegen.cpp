@@ -393,7 +393,7 @@ static Move* pooledLists[PooledLists];
 static int pooledListCount = 0;
 // The fuzz build pools nothing: every released list goes back to the heap, where a use after its
 // release is caught.
-#ifdef VELMORA_NO_LIST_POOL
+#ifdef VELMORA_NO_POOLS
 constexpr bool ListPoolOn = false;
 #else
 constexpr bool ListPoolOn = true;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/attacks.h"
 #include "board/boardstate.h"
 #include "board/movegen.h"
 #include "eval/evaltables.h"
@@ -28,6 +29,7 @@
 static void ResetBoardState() {
     memset(&pos, 0, sizeof pos);
     ForgetPsqSumsExact();
+    ForgetPins();
     allocatedMoveLists = 0;
     ReleasePooledLists();
     generateCalls = 0;
@@ -86,6 +88,7 @@ static void ResetTableState() {
 // Search: counters, history, clock, the table's settings and the table itself.
 static void ResetSearchState() {
     allocatedPathMoves = 0;
+    ReleasePathPool();
     nodes = nodeBase = interiorNodes = leafNodes = quiesNodes = illegalTtMoves = 0;
     startPly = 0;
     searchStoppedByInput = 0;

@@ -12,8 +12,9 @@ set(VELMORA_FUZZ_SANITIZERS address,undefined)
 # The engine core once more, instrumented for coverage and the sanitizers; the release core stays untouched.
 add_library(velmora_fuzz_core STATIC ${CORE_SOURCES})
 target_include_directories(velmora_fuzz_core PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
-# Released move lists go back to the heap, so that AddressSanitizer sees any use after release.
-target_compile_definitions(velmora_fuzz_core PRIVATE VELMORA_NO_LIST_POOL)
+# Released move lists and variation records go back to the heap, so that AddressSanitizer sees any use
+# after release.
+target_compile_definitions(velmora_fuzz_core PRIVATE VELMORA_NO_POOLS)
 target_compile_options(velmora_fuzz_core PUBLIC
   -fsanitize=fuzzer-no-link,${VELMORA_FUZZ_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
 

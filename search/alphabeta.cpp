@@ -57,10 +57,23 @@ PathMove* NewPathMove(const char* text, const Move& move) {
 void ReleasePath(PathMove* record) {
     while (record != nullptr) {
         PathMove* next = record->next;
+#ifdef VELMORA_NO_POOLS
+        // The fuzz build pools nothing, so that AddressSanitizer sees a use after release.
+        free(record);
+#else
         record->next = freeRecords;
         freeRecords = record;
+#endif
         allocatedPathMoves--;
         record = next;
+    }
+}
+
+void ReleasePathPool() {
+    while (freeRecords != nullptr) {
+        PathMove* next = freeRecords->next;
+        free(freeRecords);
+        freeRecords = next;
     }
 }
 

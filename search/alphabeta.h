@@ -22,6 +22,8 @@ constexpr int StackGuardMargin = 4;
 PathMove* NewPathMove(const char* text, const Move& move);
 // Releases a record and the whole line below it.
 void ReleasePath(PathMove* record);
+// Returns the records kept for reuse to the heap (a fresh process keeps none).
+void ReleasePathPool();
 
 // Node search of the current position; slot holds the node's variation.
 int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot);
