@@ -2,6 +2,8 @@
 // the search guards and analysis.
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include <cstdio>
 #include <string>
 
@@ -11,27 +13,6 @@
 #include "frontend/input.h"
 #include "gamecontrol.h"
 #include "position.h"
-
-// Runs the command loop on the given input text; returns what it printed.
-static std::string RunLoop(const std::string& input) {
-    FILE* f = tmpfile();
-    fwrite(input.data(), 1, input.size(), f);
-    rewind(f);
-    inputStream = f;
-    testing::internal::CaptureStdout();
-    CommandLoop();
-    std::string out = testing::internal::GetCapturedStdout();
-    inputStream = stdin;
-    fclose(f);
-    return out;
-}
-
-// Occurrences of text in s.
-static int Count(const std::string& s, const std::string& text) {
-    int n = 0;
-    for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) n++;
-    return n;
-}
 
 TEST(FrontGame, EngineAnswersTheOpponentsMove) {
     EngineRun r = RunEngine({"xboard", "new", "sd 2", "e2e4"}, {"-hash-3", "-seed", "1"});

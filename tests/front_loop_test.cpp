@@ -1,6 +1,8 @@
 // The command loop run in-process: clock and size commands, "go", the set-up marker, setboard and guards.
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include <cstdio>
 #include <string>
 
@@ -12,20 +14,6 @@
 #include "gamecontrol.h"
 #include "position.h"
 #include "settings.h"
-
-// Runs the command loop on the given input text from a fresh loop state; returns what it printed.
-static std::string RunLoop(const std::string& input) {
-    FILE* f = tmpfile();
-    fwrite(input.data(), 1, input.size(), f);
-    rewind(f);
-    inputStream = f;
-    testing::internal::CaptureStdout();
-    CommandLoop();
-    std::string out = testing::internal::GetCapturedStdout();
-    inputStream = stdin;
-    fclose(f);
-    return out;
-}
 
 // Clock lines and the state they leave.
 struct ClockCase {

@@ -1,6 +1,8 @@
 // The board diagram and its status line.
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include "board/fen.h"
 #include "eval/geometry.h"
 #include "eval/init.h"
@@ -14,13 +16,6 @@
 #include <string>
 
 namespace {
-
-// InitAll without its set-up messages.
-void QuietInitAll() {
-    ::testing::internal::CaptureStdout();
-    InitAll();
-    ::testing::internal::GetCapturedStdout();
-}
 
 class GameDisplay : public ::testing::Test {
 protected:

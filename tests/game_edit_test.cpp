@@ -1,6 +1,8 @@
 // Edit mode: piece lines, colour switch, ignored lines, the error lines and the check at its end.
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include "eval/init.h"
 #include "frontend/edit.h"
 #include "frontend/input.h"
@@ -14,13 +16,6 @@
 #include <string>
 
 namespace {
-
-// InitAll without its set-up messages.
-void QuietInitAll() {
-    ::testing::internal::CaptureStdout();
-    InitAll();
-    ::testing::internal::GetCapturedStdout();
-}
 
 class GameEdit : public ::testing::Test {
 protected:

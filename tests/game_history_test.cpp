@@ -1,6 +1,8 @@
 // Taking moves back: counts, move numbers for games begun by either colour, and the report lines.
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include "board/fen.h"
 #include "eval/init.h"
 #include "frontend/history.h"
@@ -12,13 +14,6 @@
 #include <string>
 
 namespace {
-
-// InitAll without its set-up messages.
-void QuietInitAll() {
-    ::testing::internal::CaptureStdout();
-    InitAll();
-    ::testing::internal::GetCapturedStdout();
-}
 
 class GameHistory : public ::testing::Test {
 protected:

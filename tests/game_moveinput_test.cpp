@@ -1,6 +1,8 @@
 // Move words from the opponent and in force mode: normalisation, prefix matching, promotions, errors.
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include "board/boardstate.h"
 #include "board/fen.h"
 #include "board/movegen.h"
@@ -14,13 +16,6 @@
 #include <string>
 
 namespace {
-
-// InitAll without its set-up messages.
-void QuietInitAll() {
-    ::testing::internal::CaptureStdout();
-    InitAll();
-    ::testing::internal::GetCapturedStdout();
-}
 
 class GameMoveInput : public ::testing::Test {
 protected:
