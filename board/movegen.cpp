@@ -163,8 +163,9 @@ static inline Move* GenerateSliderMoves(Square s, int c, const Square* rays, int
     return out;
 }
 
-// King steps from s (the king's square) to unattacked squares, then castling when not in check.
-static Move* GenerateKingMoves(Square s, Move* out) {
+// King steps from s (the king's square) to unattacked squares, then castling when not in check;
+// with capturesOnly, only the captures of unattacked enemy pieces and no castling.
+static Move* GenerateKingMoves(Square s, Move* out, bool capturesOnly = false) {
     const int c = pos.sideToMove;
     const int opp = c ^ 1;
     const int d0 = pos.checkers[0].direction;
@@ -180,7 +181,7 @@ static Move* GenerateKingMoves(Square s, Move* out) {
             const int e = pass == 0 ? rookDirections[d] : bishopDirections[d];
             const Piece q = pos.board[t];
             if (q == 0) {
-                if (e == d0 || e == d1 || e == -d0 || e == -d1) continue;
+                if (capturesOnly || e == d0 || e == d1 || e == -d0 || e == -d1) continue;
                 if (!IsAttacked(t, opp)) out = AddMove(out, s, t, 0, 0, 0);
             } else if ((q & 1) != c) {
                 if (-e == d0 || -e == d1) continue;
@@ -189,7 +190,7 @@ static Move* GenerateKingMoves(Square s, Move* out) {
         }
     }
     // 3. Castling, out of check only; the rights guarantee king and rook on their home squares.
-    if (pos.checkCount == 0) {
+    if (!capturesOnly && pos.checkCount == 0) {
         const uint8_t rights = pos.castlingRights[pos.ply];
         const Square e = c == White ? SqE1 : SqE8;
         if (rights & (c == White ? 1 : 4)) {
@@ -205,29 +206,6 @@ static Move* GenerateKingMoves(Square s, Move* out) {
         }
     }
     // 4. Put the king back.
-    pos.board[king] = static_cast<Piece>(c | King);
-    return out;
-}
-
-// King captures of unattacked enemy pieces next to s (the king's square); no castling.
-static Move* GenerateKingCaptures(Square s, Move* out) {
-    const int c = pos.sideToMove;
-    const int opp = c ^ 1;
-    const int d0 = pos.checkers[0].direction;
-    const int d1 = pos.checkers[1].direction;
-    const Square king = pos.kingSquare[c];
-    pos.board[king] = 0;
-    for (int pass = 0; pass < 2; pass++) {
-        for (int d = 0; d < 4; d++) {
-            const Square t = pass == 0 ? rookRays[s][d][0] : bishopRays[s][d][0];
-            if (!t) continue;
-            const Piece q = pos.board[t];
-            if (!IsEnemy(q, c)) continue;
-            const int e = pass == 0 ? rookDirections[d] : bishopDirections[d];
-            if (-e == d0 || -e == d1) continue;
-            if (!IsAttacked(t, opp)) out = AddMove(out, s, t, q, 0, Capture);
-        }
-    }
     pos.board[king] = static_cast<Piece>(c | King);
     return out;
 }
@@ -371,7 +349,7 @@ static Move* GeneratePieceMoves(Move* out, bool capturesOnly) {
             out = GenerateKnightMoves(s, c, out, capturesOnly);
         } else if (p & King) {
             if (capturesOnly)
-                out = GenerateKingCaptures(s, out);
+                out = GenerateKingMoves(s, out, true);
             else
                 out = GenerateKingMoves(s, out);
         } else {
