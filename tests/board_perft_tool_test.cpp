@@ -37,7 +37,7 @@ TEST(BoardPerftTool, ReferenceFiles) {
     };
     const Case cases[] = {
         {"perft.epd", 4, "24 passed, 0 failed"},
-        {"perftsuite.epd", 4, "492 passed, 0 failed"},
+        {"perftsuite.epd", 5, "615 passed, 0 failed"},
     };
     for (const Case& c : cases) {
         int status = -1;
