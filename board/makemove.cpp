@@ -59,6 +59,23 @@ static inline void ShiftPiece(Square from, Square to) {
     pos.pieceIndex[from] = 0;
 }
 
+// The rook's part of a castling move: its squares and what castling adds to the mover's psqSum
+// (the bonus, half of it for the long side, plus the rook's table difference).
+struct CastlingRook {
+    Square from;
+    Square to;
+    int32_t psqGain;
+};
+static inline CastlingRook CastlingRookOf(uint8_t flags, int c) {
+    const Square base = c == White ? SqA1 : SqA8;
+    const bool isShort = (flags & ShortCastle) != 0;
+    const Square from = isShort ? base + 7 : base;
+    const Square to = isShort ? base + 5 : base + 3;
+    const int32_t bonus = isShort ? settings.castlingIncentive : settings.castlingIncentive / 2;
+    const int16_t* rookTable = GetEvalTable(static_cast<Piece>(c | Rook), c);
+    return CastlingRook{from, to, bonus - rookTable[from] + rookTable[to]};
+}
+
 // Starts loading the table slots of key (first and last byte of both levels' entries) into the cache, so
 // that the probe at the new node's entry finds them there. A prefetch never faults, so an absent table is
 // harmless.
@@ -144,16 +161,11 @@ void MakeMove(const Move& m) {
     }
     // 9. Castling: the rook's part and the castling bonus (half of it for the long side).
     if (m.flags & (ShortCastle | LongCastle)) {
-        const Square base = c == White ? SqA1 : SqA8;
-        const bool isShort = (m.flags & ShortCastle) != 0;
-        const Square rookFrom = isShort ? base + 7 : base;
-        const Square rookTo = isShort ? base + 5 : base + 3;
-        const int32_t bonus = isShort ? settings.castlingIncentive : settings.castlingIncentive / 2;
-        const int16_t* rookTable = GetEvalTable(static_cast<Piece>(c | Rook), c);
-        ShiftPiece(rookFrom, rookTo);
-        AddPsq(c, bonus - rookTable[rookFrom] + rookTable[rookTo]);
-        XorKey(&k, rookHashTable[c][rookTo]);
-        XorKey(&k, rookHashTable[c][rookFrom]);
+        const CastlingRook r = CastlingRookOf(m.flags, c);
+        ShiftPiece(r.from, r.to);
+        AddPsq(c, r.psqGain);
+        XorKey(&k, rookHashTable[c][r.to]);
+        XorKey(&k, rookHashTable[c][r.from]);
     }
     // 10. Promotion: the pawn on from becomes the new piece, counted at to in place of the pawn.
     Piece landing = piece;
@@ -218,14 +230,9 @@ void UnmakeMove() {
     }
     // 4. The castling rook returns, and the bonus is taken back.
     if (m.flags & (ShortCastle | LongCastle)) {
-        const Square base = c == White ? SqA1 : SqA8;
-        const bool isShort = (m.flags & ShortCastle) != 0;
-        const Square rookFrom = isShort ? base + 7 : base;
-        const Square rookTo = isShort ? base + 5 : base + 3;
-        const int32_t bonus = isShort ? settings.castlingIncentive : settings.castlingIncentive / 2;
-        const int16_t* rookTable = GetEvalTable(static_cast<Piece>(c | Rook), c);
-        ShiftPiece(rookTo, rookFrom);
-        AddPsq(c, -(bonus - rookTable[rookFrom] + rookTable[rookTo]));
+        const CastlingRook r = CastlingRookOf(m.flags, c);
+        ShiftPiece(r.to, r.from);
+        AddPsq(c, -r.psqGain);
     }
     // 5. The captured piece comes back at the end of its list.
     if (m.flags & EnPassant) {
