@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/boardstate.h"
+#include "board/position.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
 

@@ -6,7 +6,7 @@
 #include "eval/evaltables.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
-#include "frontend/moveformat.h"
+#include "board/moveformat.h"
 #include "gamecontrol.h"
 #include "search/ttable.h"
 #include "settings.h"
@@ -107,7 +107,6 @@ void MakeMove(const Move& m) {
     if (p < pos.moveTextCount && MoveEquals(pos.playedMoves[p], m)) {
         pos.ply = static_cast<uint16_t>(p + 1);
     } else {
-        captureMark = (game.engineSide == c && !game.forceMode) ? 'x' : '-';
         FormatMove(m, pos.moveText[p]);
         pos.playedMoves[p] = m;
         pos.ply = static_cast<uint16_t>(p + 1);

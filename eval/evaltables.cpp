@@ -252,6 +252,12 @@ static int16_t PsqSumOf(int colour) {
     return static_cast<int16_t>(sum);
 }
 
+int16_t StaticEval() {
+    const int side = pos.sideToMove;
+    const int other = side ^ 1;
+    return static_cast<int16_t>(pos.psqSum[side] + pos.material[side] - pos.psqSum[other] - pos.material[other]);
+}
+
 void ComputePsqSums() {
     pos.psqSum[White] = PsqSumOf(White);
     // Quirk: every recomputation writes an empty line between the two sums; the output has always carried it.

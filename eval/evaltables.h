@@ -27,6 +27,8 @@ extern SourceTable whitePawnMiddleTable, blackPawnMiddleTable, whitePawnEndTable
 void InitMaterialValues();
 // Fills evalTable from the source tables for the current phase, then ComputePsqSums.
 void BuildEvalTables();
+// Material and piece-square balance from the side to move's view, as a 16-bit score.
+int16_t StaticEval();
 // Recomputes both psqSum entries from the piece lists; writes one newline to standard output.
 void ComputePsqSums();
 // The evalTable row of the piece type of code for colour; reports a code with no type bit and gives a row of 0.

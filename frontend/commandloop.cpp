@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/boardstate.h"
+#include "board/position.h"
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "eval/evaltables.h"
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 #include "frontend/display.h"
 #include "frontend/edit.h"
 #include "frontend/history.h"
 #include "frontend/input.h"
-#include "frontend/moveformat.h"
+#include "board/moveformat.h"
 #include "frontend/moveinput.h"
 #include "frontend/result.h"
 #include "frontend/startup.h"
@@ -470,7 +470,6 @@ static TurnOutcome EngineTurn() {
         return TurnEndLoop;
     }
     // 8. Announce the move.
-    captureMark = (game.engineSide == pos.sideToMove && !game.forceMode) ? 'x' : '-';
     FormatMove(move, wordBuffer);
     printf("move %s\n", wordBuffer);
     if (game.icsMode) printf("tellics whisper kibitz %s\n", wordBuffer);

@@ -1,7 +1,7 @@
 // Position editing: the edit-mode lines and the piece texts they carry.
 #include "frontend/edit.h"
 
-#include "board/boardstate.h"
+#include "board/position.h"
 #include "eval/geometry.h"
 #include "frontend/input.h"
 #include "gamecontrol.h"

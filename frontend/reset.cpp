@@ -7,14 +7,14 @@
 #include <cstring>
 
 #include "board/attacks.h"
-#include "board/boardstate.h"
+#include "board/position.h"
 #include "board/movegen.h"
 #include "eval/evaltables.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
 #include "frontend/commandloop.h"
 #include "frontend/input.h"
-#include "frontend/moveformat.h"
+#include "board/moveformat.h"
 #include "frontend/result.h"
 #include "gamecontrol.h"
 #include "position.h"
@@ -46,7 +46,6 @@ static void ResetFrontEndState() {
     lonePawnDoubled = 0;
     memset(lineBuffer, 0, sizeof lineBuffer);
     memset(wordBuffer, 0, sizeof wordBuffer);
-    captureMark = '-';
     inputStream = stdin;
 }
 

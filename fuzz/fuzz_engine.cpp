@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include "board/boardstate.h"
+#include "board/position.h"
 #include "board/movegen.h"
 #include "eval/hashkeys.h"
 #include "frontend/input.h"

@@ -8,8 +8,9 @@
 #include "board/attacks.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "eval/evaltables.h"
 #include "frontend/input.h"
-#include "frontend/moveformat.h"
+#include "board/moveformat.h"
 #include "gamecontrol.h"
 #include "search/ordering.h"
 #include "search/quiescence.h"
@@ -77,11 +78,6 @@ void ReleasePathPool() {
     }
 }
 
-void FormatSearchMove(const Move& m, char out[8]) {
-    captureMark = (game.engineSide == pos.sideToMove && !game.forceMode) ? 'x' : '-';
-    FormatMove(m, out);
-}
-
 bool TableMoveFitsBoard(const Move& m) {
     const int side = pos.sideToMove;
     const Piece mover = pos.board[m.from];
@@ -121,7 +117,7 @@ static inline bool IsDraw() {
 // Replaces the slot's line by a one-record line holding move.
 static void SetOneRecordLine(PathMove** slot, const Move& move) {
     char text[8];
-    FormatSearchMove(move, text);
+    FormatMove(move, text);
     ReleasePath(*slot);
     *slot = NewPathMove(text, move);
 }
@@ -161,11 +157,11 @@ int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot) {
         if (tt.depth != -1) {
             char text[8];
             if (tracing) {
-                FormatSearchMove(tt.move, text);
+                FormatMove(tt.move, text);
                 printf("From table: %s (val:%d, depth:%d, flag:%d)\n", text, tt.value, tt.depth, tt.flag);
             }
             if (!TableMoveFitsBoard(tt.move)) {
-                FormatSearchMove(tt.move, text);
+                FormatMove(tt.move, text);
                 // The marks keep the interface from reading these lines as a claim about the opponent's move.
                 printf("# Illegal move: %s\n", text);
                 printf("# Error (Illegal move): %s\n", text);
@@ -334,7 +330,7 @@ int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot) {
                     return -ScoreInfinite;
                 }
                 if (improved) {
-                    FormatSearchMove(m, (*slot)->text);
+                    FormatMove(m, (*slot)->text);
                     (*slot)->move = m;
                     bestMove = m;
                     if (best >= beta) {
@@ -368,7 +364,7 @@ endOfNode:
         if (transpo) TtStore(depth, flag, best, bestMove, nodes - startCount);
         if (tracing) {
             char text[8];
-            FormatSearchMove(bestMove, text);
+            FormatMove(bestMove, text);
             printf("To table: %s (val:%d, depth:%d, flag:%d)\n", text, best, depth, flag);
         }
         return static_cast<int16_t>(best);

@@ -34,5 +34,3 @@ void PrintPath(int from, int to);
 
 // True when a move rebuilt from the table fits the board: own piece on from, a target that matches its capture flag.
 bool TableMoveFitsBoard(const Move& m);
-// Display text of a move in the current position, with the capture mark set for the side to move.
-void FormatSearchMove(const Move& m, char out[8]);

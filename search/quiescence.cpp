@@ -5,18 +5,14 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
+#include "board/moveformat.h"
 #include "board/movegen.h"
+#include "eval/evaltables.h"
 #include "eval/geometry.h"
 #include "search/ordering.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "settings.h"
-
-int16_t StaticEval() {
-    const int side = pos.sideToMove;
-    const int other = side ^ 1;
-    return static_cast<int16_t>(pos.psqSum[side] + pos.material[side] - pos.psqSum[other] - pos.material[other]);
-}
 
 // True for a piece of the colour other than side (empty and border cells are not).
 static inline bool IsEnemy(Piece p, int side) { return p != 0 && !(p & OffBoard) && (p & 1) != side; }
@@ -275,7 +271,7 @@ int16_t Quiescence(int alpha, int beta, PathMove** slot, int ttDepth, int ttValu
             if (v > best) {
                 best = v;
                 char text[8];
-                FormatSearchMove(m, text);
+                FormatMove(m, text);
                 ReleasePath(*slot);
                 *slot = NewPathMove(text, m);
                 (*slot)->next = child;

@@ -6,6 +6,7 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
+#include "board/moveformat.h"
 #include "board/movegen.h"
 #include "eval/evaltables.h"
 #include "frontend/input.h"
@@ -167,7 +168,7 @@ void Think(int depth, Move* resultMove, int16_t* score) {
         if (tt.depth != -1) {
             if (!TableMoveFitsBoard(tt.move)) {
                 char text[8];
-                FormatSearchMove(tt.move, text);
+                FormatMove(tt.move, text);
                 printf("# Illegal move: %s\n", text);
                 illegalTtMoves = 1;
             } else if (ttMove) {
@@ -184,7 +185,7 @@ void Think(int depth, Move* resultMove, int16_t* score) {
     // 13. One root record per move.
     for (int i = 0; i < count; i++) {
         char text[8];
-        FormatSearchMove(list[i], text);
+        FormatMove(list[i], text);
         records[i] = NewPathMove(text, list[i]);
     }
 

@@ -2,7 +2,7 @@
 #include "board_support.h"
 
 #include "eval/hashkeys.h"
-#include "frontend/moveformat.h"
+#include "board/moveformat.h"
 #include "gamecontrol.h"
 #include "settings.h"
 
@@ -208,5 +208,11 @@ TEST_F(BoardMake, MoveTextIsReusedForTheSameMoveAtTheSamePly) {
     UnmakeMove();
     MakeMove(capture);
     EXPECT_STREQ(pos.moveText[0], " e4-d5 ");
-    EXPECT_EQ(captureMark, '-');
+    UnmakeMove();
+    // Out of force mode the engine's captures show 'x' again.
+    game.forceMode = 0;
+    MakeMove(push);
+    UnmakeMove();
+    MakeMove(capture);
+    EXPECT_STREQ(pos.moveText[0], " e4xd5 ");
 }

@@ -3,10 +3,11 @@
 
 #include <string>
 
+#include "board/position.h"
 #include "eval/evaltables.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 
 // Square from its name, "e4".
 static Square Sq(const char* name) { return MakeSquare(name[0] - 'a' + 1, name[1] - '0'); }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "eval/hashkeys.h"
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 
 TEST(EvalRandom, SequenceMatchesTheLibraryGenerator) {
     static const uint32_t seeds[] = {0, 1, 42, 0xFFFF, 0x10000, 1700000000u, 0xDEADBEEFu, 0xFFFFFFFFu};

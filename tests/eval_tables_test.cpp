@@ -5,7 +5,7 @@
 #include <string>
 
 #include "eval/evaltables.h"
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 #include "settings.h"
 #include "frontend/reset.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine_process.h"
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 #include "frontend/commandloop.h"
 #include "frontend/input.h"
 #include "gamecontrol.h"

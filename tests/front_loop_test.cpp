@@ -7,7 +7,7 @@
 #include <string>
 
 #include "eval/hashkeys.h"
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 #include "frontend/commandloop.h"
 #include "frontend/input.h"
 #include "frontend/startup.h"

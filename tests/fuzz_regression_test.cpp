@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "board/boardstate.h"
+#include "board/position.h"
 #include "engine_process.h"
 #include "eval/hashkeys.h"
 #include "frontend/commandloop.h"

@@ -3,7 +3,7 @@
 
 #include "test_support.h"
 
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 #include "frontend/edit.h"
 #include "frontend/input.h"
 #include "frontend/moveinput.h"

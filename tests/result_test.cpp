@@ -5,7 +5,7 @@
 
 #include "board/fen.h"
 #include "eval/evaltables.h"
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 #include "frontend/reset.h"
 #include "frontend/result.h"
 #include "gamecontrol.h"

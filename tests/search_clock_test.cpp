@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "board/fen.h"
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 #include "search/alphabeta.h"
 #include "search/timecontrol.h"

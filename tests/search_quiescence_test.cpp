@@ -4,11 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "eval/evaltables.h"
 #include "board/attacks.h"
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 #include "search/alphabeta.h"
 #include "search/quiescence.h"

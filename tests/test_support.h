@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 #include "frontend/commandloop.h"
 #include "frontend/input.h"
 

@@ -7,8 +7,8 @@
 
 #include "board/fen.h"
 #include "eval/hashkeys.h"
-#include "eval/init.h"
-#include "frontend/moveformat.h"
+#include "frontend/gamesetup.h"
+#include "board/moveformat.h"
 #include "gamecontrol.h"
 #include "search/alphabeta.h"
 #include "search/think.h"

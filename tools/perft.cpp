@@ -13,7 +13,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 #include "position.h"
 
 static int savedStdout = -1;

@@ -1,7 +1,9 @@
-// Owns the position record; from-scratch recomputations and the consistency and legality checks.
-#include "board/boardstate.h"
+// Owns the position record: clearing and setting it up, from-scratch recomputations and the
+// consistency and legality checks.
+#include "board/position.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "board/attacks.h"
 #include "eval/evaltables.h"
@@ -9,6 +11,78 @@
 #include "settings.h"
 
 Position pos;
+
+void ClearPosition() {
+    // 1. Border everywhere, then the 64 playable cells empty.
+    memset(pos.board, OffBoard, sizeof(pos.board));
+    for (int rank = 1; rank <= 8; rank++)
+        for (int file = 1; file <= 8; file++) pos.board[MakeSquare(file, rank)] = 0;
+    // 2. White to move, empty piece lists, no kings.
+    pos.sideToMove = White;
+    pos.pieceCount[White] = pos.pieceCount[Black] = 0;
+    for (int s = SqA1; s < SquareCount; s++) pos.pieceIndex[s] = 0;
+    pos.kingSquare[White] = pos.kingSquare[Black] = NoSquare;
+    // 3. Ply 0 with an empty key, no castling rights and no en-passant square.
+    pos.ply = 0;
+    pos.hashKeyHistory[0] = HashKey{0, 0};
+    pos.castlingRights[0] = 0;
+    pos.epSquare[0] = NoEpSquare;
+    pos.irreversiblePly[0] = 0;
+    pos.lastToSquare = NoSquare;
+    pos.moveTextCount = 0;
+    // 4. No material; the psq sums of no pieces are 0.
+    pos.material[White] = pos.material[Black] = 0;
+    ComputePsqSums();
+}
+
+void SetupStartPosition() {
+    // 1-2. White then Black: knights, bishops, rooks, queen, king, then the pawns a..h.
+    static const Piece officers[8] = {Knight, Knight, Bishop, Bishop, Rook, Rook, Queen, King};
+    static const int officerFiles[8] = {2, 7, 3, 6, 1, 8, 4, 5};
+    for (int colour = White; colour >= Black; colour--) {
+        const int backRank = colour == White ? 1 : 8;
+        const int pawnRank = colour == White ? 2 : 7;
+        for (int i = 0; i < 8; i++)
+            PlacePiece(static_cast<Piece>(officers[i] | colour), MakeSquare(officerFiles[i], backRank));
+        for (int file = 1; file <= 8; file++) PlacePiece(static_cast<Piece>(Pawn | colour), MakeSquare(file, pawnRank));
+    }
+    // 3. All four castling rights and their keys.
+    HashKey& key = pos.hashKeyHistory[pos.ply];
+    for (int colour = White; colour >= Black; colour--) {
+        for (int i = 0; i < 2; i++) {
+            key.low ^= castlingHashTable[colour][i].low;
+            key.high ^= castlingHashTable[colour][i].high;
+        }
+    }
+    pos.castlingRights[pos.ply] = 15;
+}
+
+void PlacePiece(Piece code, Square square) {
+    // Refuses a border code, a square off the board or taken, and a full list: callers such as the editor
+    // check these themselves and print their own error, so nothing is placed and the position stays sound.
+    const int c = code & 1;
+    if ((code & OffBoard) || square >= SquareCount || pos.board[square] != 0 || pos.pieceCount[c] >= 16) return;
+    // 1. The board cell.
+    pos.board[square] = code;
+    // 2. Append to the colour's list.
+    const uint8_t index = pos.pieceCount[c];
+    pos.pieceIndex[square] = index;
+    pos.pieceList[c][index].square = square;
+    pos.pieceList[c][index].piece = code;
+    pos.pieceCount[c] = static_cast<uint8_t>(index + 1);
+    // 3. The king's square.
+    if (code & King) pos.kingSquare[c] = square;
+    // 4. Material.
+    pos.material[c] += materialValue[code];
+    // 5. The table-scaling step.
+    ScaleEvalTables();
+    // 6. The piece's key; a code with no kind bit has none (GetHashTable has reported it).
+    const HashKey* keys = GetHashTable(code);
+    if (keys != nullptr) {
+        pos.hashKeyHistory[pos.ply].low ^= keys[square].low;
+        pos.hashKeyHistory[pos.ply].high ^= keys[square].high;
+    }
+}
 
 // The last set-up whose piece-square sums were exact at ply 0: its ply-0 key and a fingerprint of the
 // evaluation tables then in use. Other set-ups leave the sums to the search's rebuild.

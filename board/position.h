@@ -1,9 +1,16 @@
-// Ownership of the position record, and from-scratch recomputations and checks of it.
+// The position record: its set-up routines, from-scratch recomputations and checks of it.
 #pragma once
 
-#include "position.h"
-
 #include <cstddef>
+
+#include "include/position.h"
+
+// Empties the board and resets the position state.
+void ClearPosition();
+// Places the 32 pieces of the initial position and completes the key.
+void SetupStartPosition();
+// Puts a piece on an empty playable square, updating lists, king square, material and key.
+void PlacePiece(Piece code, Square square);
 
 // Key of the current position recomputed from the board, castling rights, en-passant state and ply parity
 // relative to the set-up (movedHash once per move since the set-up).
