@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/legality.h"
 #include "board/position.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"

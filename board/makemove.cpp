@@ -3,10 +3,10 @@
 
 #include <cstddef>
 
+#include "board/moveformat.h"
 #include "eval/evaltables.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
-#include "board/moveformat.h"
 #include "gamecontrol.h"
 #include "search/ttable.h"
 #include "settings.h"

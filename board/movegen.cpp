@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "board/legality.h"
 #include "eval/geometry.h"
 
 uint16_t allocatedMoveLists = 0;
@@ -38,56 +39,12 @@ static inline Move* AddPromotions(Move* out, Square from, Square to, Piece captu
 // True when the side's pawn on from would promote by moving.
 static inline bool OnSeventhRank(Square from, int side) { return RankOf(from) == (side == White ? 7 : 2); }
 
-// True when the piece code belongs to the enemy of side (an empty square is nobody's).
-static inline bool IsEnemy(Piece p, int side) { return p != 0 && (p & 1) != side; }
-
-// True when a pin along pin still allows a move along step.
-static inline bool PinAllows(int pin, int step) { return pin == 0 || pin == step || pin == -step; }
-
-// True when capturing en passant from s onto t, taking the pawn on v, would leave the own king attacked
-// along a line the two pawns opened. The capturing pawn's own pin is tested by the caller.
-static bool EnPassantExposesKing(Square s, Square v) {
-    const int side = pos.sideToMove;
-    const Square k = pos.kingSquare[side];
-    const Piece ownPawn = pos.board[s];
-    const Piece enemyPawn = pos.board[v];
-    bool exposed = false;
-    // 1. King on the capturing pawn's rank: both pawns leave it; look for an enemy rook or queen either side.
-    if (RankOf(k) == RankOf(s)) {
-        pos.board[s] = 0;
-        pos.board[v] = 0;
-        for (int d = 2; d <= 3 && !exposed; d++) {
-            PieceEntry first;
-            if (FirstPieceOnRay(14, rookRays[k][d], &first) && IsEnemy(first.piece, side) &&
-                (first.piece & OrthogonalSlider))
-                exposed = true;
-        }
-        pos.board[s] = ownPawn;
-        pos.board[v] = enemyPawn;
-        return exposed;
-    }
-    // 2. King on a diagonal through the captured pawn: removing it may open that diagonal. In play this
-    // cannot happen (the pawn's double step would have blocked a check); a set-up position can hold it.
-    const int df = FileOf(v) - FileOf(k);
-    const int dr = RankOf(v) - RankOf(k);
-    if (df != dr && df != -dr) return false;
-    const int step = (dr > 0 ? 16 : -16) + (df > 0 ? 1 : -1);
-    const int d = step == 17 ? 0 : step == 15 ? 1 : step == -15 ? 2 : 3;
-    pos.board[v] = 0;
-    PieceEntry first;
-    if (FirstPieceOnRay(13, bishopRays[k][d], &first) && IsEnemy(first.piece, side) &&
-        (first.piece & DiagonalSlider))
-        exposed = true;
-    pos.board[v] = enemyPawn;
-    return exposed;
-}
-
 // Pawn moves from s of side c: pushes (with promotions and the double step), captures and en passant.
 static Move* GeneratePawnMoves(Square s, int c, Move* out, bool capturesOnly) {
     const int p = pos.pinDirection[s];
     const bool seventh = OnSeventhRank(s, c);
     // 1. Pushes, unless pinned off the file.
-    if (p == 0 || p == 16 || p == -16) {
+    if (PinAllows(p, 16)) {
         const Square a = pawnPushTable[c][s][0];
         if (pos.board[a] == 0) {
             if (seventh) {
@@ -180,30 +137,16 @@ static Move* GenerateKingMoves(Square s, Move* out, bool capturesOnly = false) {
             if (!t) continue;
             const int e = pass == 0 ? rookDirections[d] : bishopDirections[d];
             const Piece q = pos.board[t];
-            if (q == 0) {
-                if (capturesOnly || e == d0 || e == d1 || e == -d0 || e == -d1) continue;
-                if (!IsAttacked(t, opp)) out = AddMove(out, s, t, 0, 0, 0);
-            } else if ((q & 1) != c) {
-                if (-e == d0 || -e == d1) continue;
-                if (!IsAttacked(t, opp)) out = AddMove(out, s, t, q, 0, Capture);
-            }
+            if (capturesOnly && q == 0) continue;
+            if (!KingStepPassesChecks(q, e, c, d0, d1) || IsAttacked(t, opp)) continue;
+            out = AddMove(out, s, t, q, 0, q ? Capture : 0);
         }
     }
     // 3. Castling, out of check only; the rights guarantee king and rook on their home squares.
     if (!capturesOnly && pos.checkCount == 0) {
-        const uint8_t rights = pos.castlingRights[pos.ply];
         const Square e = c == White ? SqE1 : SqE8;
-        if (rights & (c == White ? 1 : 4)) {
-            const Square f = e + 1, g = e + 2;
-            if (!pos.board[f] && !pos.board[g] && !IsAttacked(f, opp) && !IsAttacked(g, opp))
-                out = AddMove(out, e, g, 0, 0, ShortCastle);
-        }
-        if (rights & (c == White ? 2 : 8)) {
-            const Square d = e - 1, cq = e - 2, b = e - 3;
-            // b1 (b8) is only crossed by the rook: it must be empty, it may be attacked.
-            if (!pos.board[d] && !pos.board[cq] && !pos.board[b] && !IsAttacked(d, opp) && !IsAttacked(cq, opp))
-                out = AddMove(out, e, cq, 0, 0, LongCastle);
-        }
+        if (ShortCastleAllowed()) out = AddMove(out, e, e + 2, 0, 0, ShortCastle);
+        if (LongCastleAllowed()) out = AddMove(out, e, e - 2, 0, 0, LongCastle);
     }
     // 4. Put the king back.
     pos.board[king] = static_cast<Piece>(c | King);
@@ -292,7 +235,7 @@ static Move* GenerateInterpositions(const Checker& x, Move* out) {
         }
         if (pos.board[from] == ownPawn) {
             const int pin = pos.pinDirection[from];
-            if (pin == 0 || pin == 16 || pin == -16) {
+            if (PinAllows(pin, 16)) {
                 if (OnSeventhRank(from, c))
                     out = AddPromotions(out, from, t, 0, c, Promotion);
                 else

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/attacks.h"
 #include "eval/evaltables.h"
 #include "eval/hashkeys.h"
 #include "settings.h"
@@ -241,69 +240,6 @@ bool VerifyPosition(char* message, size_t size) {
     if (k.low != kept.low || k.high != kept.high) {
         snprintf(message, size, "key %08x%08x at ply %d, recomputed %08x%08x", kept.high, kept.low, pos.ply, k.high,
                  k.low);
-        return false;
-    }
-    return true;
-}
-
-bool CheckPositionLegal(char* reason, size_t size) {
-    if (size > 0) reason[0] = '\0';
-    static const char* const colourName[2] = {"black", "white"};
-    Square king[2] = {NoSquare, NoSquare};
-    // 1. Counts per colour, from the board alone.
-    for (int c = 0; c < 2; c++) {
-        int kings = 0, total = 0, kinds[7] = {0, 0, 0, 0, 0, 0, 0};   // by kind bit: 1 pawn .. 6 king
-        for (Square s = SqA1; s <= SqH8; s++) {
-            const Piece p = pos.board[s];
-            if (p == 0 || p == OffBoard || (p & 1) != c) continue;
-            total++;
-            for (int b = 1; b <= 6; b++)
-                if (p & (1 << b)) {
-                    kinds[b]++;
-                    break;
-                }
-            if (p & King) {
-                kings++;
-                king[c] = s;
-            }
-            if ((p & Pawn) && (RankOf(s) == 1 || RankOf(s) == 8)) {
-                snprintf(reason, size, "%s pawn on rank %d", colourName[c], RankOf(s));
-                return false;
-            }
-        }
-        if (kings != 1) {
-            snprintf(reason, size, "%s has %d kings", colourName[c], kings);
-            return false;
-        }
-        if (total > 16) {
-            snprintf(reason, size, "%s has %d pieces", colourName[c], total);
-            return false;
-        }
-        const int pawns = kinds[1];
-        if (pawns > 8) {
-            snprintf(reason, size, "%s has %d pawns", colourName[c], pawns);
-            return false;
-        }
-        // Pieces beyond the initial set must be promoted pawns.
-        int promoted = 0;
-        if (kinds[2] > 2) promoted += kinds[2] - 2;   // knights
-        if (kinds[3] > 2) promoted += kinds[3] - 2;   // bishops
-        if (kinds[4] > 2) promoted += kinds[4] - 2;   // rooks
-        if (kinds[5] > 1) promoted += kinds[5] - 1;   // queens
-        if (promoted > 8 - pawns) {
-            snprintf(reason, size, "%s has %d promoted pieces and %d pawns", colourName[c], promoted, pawns);
-            return false;
-        }
-    }
-    // 2. Checks: the side not to move may not be in check, the side to move by at most two pieces.
-    const int side = pos.sideToMove;
-    if (IsAttacked(king[side ^ 1], side)) {
-        snprintf(reason, size, "the side not to move (%s) is in check", colourName[side ^ 1]);
-        return false;
-    }
-    const int checkers = CountAttackers(king[side], side ^ 1);
-    if (checkers > 2) {
-        snprintf(reason, size, "%s is checked by %d pieces", colourName[side], checkers);
         return false;
     }
     return true;

@@ -6,22 +6,23 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/position.h"
 #include "board/fen.h"
+#include "board/legality.h"
 #include "board/makemove.h"
+#include "board/moveformat.h"
+#include "board/position.h"
 #include "eval/evaltables.h"
-#include "frontend/gamesetup.h"
 #include "frontend/display.h"
 #include "frontend/edit.h"
+#include "frontend/gamesetup.h"
 #include "frontend/history.h"
 #include "frontend/input.h"
-#include "board/moveformat.h"
 #include "frontend/moveinput.h"
 #include "frontend/result.h"
 #include "frontend/startup.h"
 #include "position.h"
-#include "settings.h"
 #include "search/think.h"
+#include "settings.h"
 
 GameControl game;
 char lineBuffer[256];

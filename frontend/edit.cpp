@@ -1,6 +1,7 @@
 // Position editing: the edit-mode lines and the piece texts they carry.
 #include "frontend/edit.h"
 
+#include "board/legality.h"
 #include "board/position.h"
 #include "eval/geometry.h"
 #include "frontend/input.h"

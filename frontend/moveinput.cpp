@@ -2,8 +2,8 @@
 #include "frontend/moveinput.h"
 
 #include "board/makemove.h"
-#include "board/movegen.h"
 #include "board/moveformat.h"
+#include "board/movegen.h"
 #include "gamecontrol.h"
 #include "position.h"
 

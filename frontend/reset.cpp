@@ -7,14 +7,14 @@
 #include <cstring>
 
 #include "board/attacks.h"
-#include "board/position.h"
+#include "board/moveformat.h"
 #include "board/movegen.h"
+#include "board/position.h"
 #include "eval/evaltables.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
 #include "frontend/commandloop.h"
 #include "frontend/input.h"
-#include "board/moveformat.h"
 #include "frontend/result.h"
 #include "gamecontrol.h"
 #include "position.h"

@@ -16,8 +16,8 @@
 #include <cstring>
 #include <vector>
 
-#include "board/position.h"
 #include "board/movegen.h"
+#include "board/position.h"
 #include "eval/hashkeys.h"
 #include "frontend/input.h"
 #include "frontend/reset.h"

@@ -7,10 +7,10 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
+#include "board/moveformat.h"
 #include "board/movegen.h"
 #include "eval/evaltables.h"
 #include "frontend/input.h"
-#include "board/moveformat.h"
 #include "gamecontrol.h"
 #include "search/ordering.h"
 #include "search/quiescence.h"

@@ -7,5 +7,3 @@
 int16_t Quiescence(int alpha, int beta, PathMove** slot, int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes);
 // Static score of a quiescence node, with mate and stalemate found without generation.
 int16_t StandPat(int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes);
-// True when the side to move has a legal move; ComputeCheckAndPins must have run for the position.
-bool SideHasLegalMove();

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "board/attacks.h"
-#include "board/position.h"
 #include "board/fen.h"
+#include "board/legality.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/position.h"
 #include "eval/evaltables.h"
 #include "eval/geometry.h"
 #include "frontend/gamesetup.h"

@@ -6,9 +6,9 @@
 
 #include "eval/evaltables.h"
 #include "frontend/gamesetup.h"
+#include "frontend/reset.h"
 #include "gamecontrol.h"
 #include "settings.h"
-#include "frontend/reset.h"
 
 // Saves and restores the process-wide values these tests change, and starts each test from InitAll with the
 // built-in source tables.

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine_process.h"
-#include "frontend/gamesetup.h"
 #include "frontend/commandloop.h"
+#include "frontend/gamesetup.h"
 #include "frontend/input.h"
 #include "gamecontrol.h"
 #include "position.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "eval/hashkeys.h"
-#include "frontend/gamesetup.h"
 #include "frontend/commandloop.h"
+#include "frontend/gamesetup.h"
 #include "frontend/input.h"
 #include "frontend/startup.h"
 #include "gamecontrol.h"

@@ -4,10 +4,10 @@
 #include "test_support.h"
 
 #include "board/fen.h"
-#include "eval/geometry.h"
-#include "frontend/gamesetup.h"
-#include "frontend/display.h"
 #include "board/moveformat.h"
+#include "eval/geometry.h"
+#include "frontend/display.h"
+#include "frontend/gamesetup.h"
 #include "frontend/moveinput.h"
 #include "gamecontrol.h"
 #include "position.h"

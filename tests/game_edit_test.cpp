@@ -3,8 +3,8 @@
 
 #include "test_support.h"
 
-#include "frontend/gamesetup.h"
 #include "frontend/edit.h"
+#include "frontend/gamesetup.h"
 #include "frontend/input.h"
 #include "frontend/moveinput.h"
 #include "gamecontrol.h"

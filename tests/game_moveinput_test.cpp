@@ -3,11 +3,11 @@
 
 #include "test_support.h"
 
-#include "board/position.h"
 #include "board/fen.h"
-#include "board/movegen.h"
-#include "frontend/gamesetup.h"
 #include "board/moveformat.h"
+#include "board/movegen.h"
+#include "board/position.h"
+#include "frontend/gamesetup.h"
 #include "frontend/moveinput.h"
 #include "gamecontrol.h"
 #include "position.h"

@@ -4,11 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "eval/evaltables.h"
 #include "board/attacks.h"
 #include "board/fen.h"
+#include "board/legality.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "eval/evaltables.h"
 #include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 #include "search/alphabeta.h"
@@ -71,6 +72,8 @@ TEST_F(QuiescenceTest, StandPatFindsMateAndStalemateWithoutGenerating) {
         {"the same without the en-passant square", "1RB5/8/8/k7/1Pp5/3N4/8/3B3K b - - 0 1", 1},
         {"double check, king boxed in", "4k3/8/8/8/8/5n2/4r3/4K2R w - - 0 1", 2},
         {"smothered mate", "6rk/5Npp/8/8/8/8/8/7K b - - 0 1", 1},
+        {"en-passant capture would open the king's diagonal", "k5r1/1b6/4p3/3pP3/8/8/8/5n1K w - d6 0 1", 0},
+        {"checking pawn taken en passant would open a diagonal", "7k/8/2b5/1pPn4/K1n5/7r/8/8 w - b6 0 1", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,14 +9,14 @@
 #include <string>
 #include <thread>
 
-#include "eval/evaltables.h"
 #include "board/attacks.h"
 #include "board/fen.h"
 #include "board/makemove.h"
+#include "board/moveformat.h"
 #include "board/movegen.h"
+#include "eval/evaltables.h"
 #include "eval/hashkeys.h"
 #include "frontend/gamesetup.h"
-#include "board/moveformat.h"
 #include "gamecontrol.h"
 #include "search/alphabeta.h"
 #include "search/ordering.h"

@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "board/fen.h"
+#include "board/moveformat.h"
 #include "eval/hashkeys.h"
 #include "frontend/gamesetup.h"
-#include "board/moveformat.h"
 #include "gamecontrol.h"
 #include "search/alphabeta.h"
 #include "search/think.h"
