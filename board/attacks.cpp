@@ -105,6 +105,25 @@ static int pinnedCount = 0;
 
 void ForgetPins() { pinnedCount = 0; }
 
+// Looks along ray d of the table rays from the king on k: an enemy slider of the kind slider first on it
+// checks along step; an own piece first on it with such a slider next behind it is pinned along step.
+template <int N>
+static inline void ScanKingRay(const Square (*rays)[4][N], Square k, int d, int16_t step, Piece slider, int enemy,
+                               int* n) {
+    const Square s1 = FirstOccupied(rays[k][d]);
+    if (!s1) return;
+    const Piece p = pos.board[s1];
+    if ((p & 1) == enemy) {
+        if (p & slider) AddChecker(n, s1, step);
+        return;
+    }
+    const Square s2 = FirstOccupied(rays[s1][d]);
+    if (s2 && (pos.board[s2] & 1) == enemy && (pos.board[s2] & slider)) {
+        pos.pinDirection[s1] = step;
+        pinnedSquares[pinnedCount++] = s1;
+    }
+}
+
 void ComputeCheckAndPins() {
     const int side = pos.sideToMove;
     const int enemy = side ^ 1;
@@ -128,36 +147,8 @@ void ComputeCheckAndPins() {
     // 2. Sliders: per direction index the diagonal, then the orthogonal ray from the king.
     int n = 0;
     for (int d = 0; rays != 0 && d < 4; d++) {
-        if (rays & (1u << (2 * d))) {
-            const Square s1 = FirstOccupied(bishopRays[k][d]);
-            if (s1) {
-                const Piece p = pos.board[s1];
-                if ((p & 1) == enemy) {
-                    if (p & DiagonalSlider) AddChecker(&n, s1, bishopDirections[d]);
-                } else {
-                    const Square s2 = FirstOccupied(bishopRays[s1][d]);
-                    if (s2 && (pos.board[s2] & 1) == enemy && (pos.board[s2] & DiagonalSlider)) {
-                        pos.pinDirection[s1] = bishopDirections[d];
-                        pinnedSquares[pinnedCount++] = s1;
-                    }
-                }
-            }
-        }
-        if (rays & (1u << (2 * d + 1))) {
-            const Square s1 = FirstOccupied(rookRays[k][d]);
-            if (s1) {
-                const Piece p = pos.board[s1];
-                if ((p & 1) == enemy) {
-                    if (p & OrthogonalSlider) AddChecker(&n, s1, rookDirections[d]);
-                } else {
-                    const Square s2 = FirstOccupied(rookRays[s1][d]);
-                    if (s2 && (pos.board[s2] & 1) == enemy && (pos.board[s2] & OrthogonalSlider)) {
-                        pos.pinDirection[s1] = rookDirections[d];
-                        pinnedSquares[pinnedCount++] = s1;
-                    }
-                }
-            }
-        }
+        if (rays & (1u << (2 * d))) ScanKingRay(bishopRays, k, d, bishopDirections[d], DiagonalSlider, enemy, &n);
+        if (rays & (1u << (2 * d + 1))) ScanKingRay(rookRays, k, d, rookDirections[d], OrthogonalSlider, enemy, &n);
     }
     // 3. Knights.
     for (int i = 0; i < 8 && knightTargets[k][i]; i++)

@@ -214,17 +214,10 @@ bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
     pos.castlingRights[0] = rights;
     const HashKey* rightKeys[4] = {&castlingHashTable[White][0], &castlingHashTable[White][1],
                                    &castlingHashTable[Black][0], &castlingHashTable[Black][1]};
-    for (int i = 0; i < 4; i++) {
-        if (rights & (1 << i)) {
-            key.low ^= rightKeys[i]->low;
-            key.high ^= rightKeys[i]->high;
-        }
-    }
+    for (int i = 0; i < 4; i++)
+        if (rights & (1 << i)) XorKey(&key, *rightKeys[i]);
     pos.epSquare[0] = ep;
-    if (ep != NoEpSquare) {
-        key.low ^= enPassantHashTable[FileOf(ep)].low;
-        key.high ^= enPassantHashTable[FileOf(ep)].high;
-    }
+    if (ep != NoEpSquare) XorKey(&key, enPassantHashTable[FileOf(ep)]);
     // 9. Exact piece-square sums, so that the position is consistent before any search rebuilds them.
     RecomputePsqSums(pos.psqSum);
     MarkPsqSumsExact();

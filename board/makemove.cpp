@@ -20,12 +20,6 @@ static inline const HashKey* KeysOf(Piece code) {
     return keys ? keys : noPieceKeys;
 }
 
-// XORs one key into the working key.
-static inline void XorKey(HashKey* k, const HashKey& add) {
-    k->low ^= add.low;
-    k->high ^= add.high;
-}
-
 // Adds a value to a 16-bit wrapping piece-square sum.
 static inline void AddPsq(int colour, int value) {
     pos.psqSum[colour] = static_cast<int16_t>(static_cast<uint16_t>(pos.psqSum[colour]) + static_cast<uint16_t>(value));

@@ -7,6 +7,7 @@
 #include "board/attacks.h"
 #include "board/legality.h"
 #include "eval/geometry.h"
+#include "fatal.h"
 
 uint16_t allocatedMoveLists = 0;
 uint32_t generateCalls = 0;
@@ -153,6 +154,25 @@ static Move* GenerateKingMoves(Square s, Move* out, bool capturesOnly = false) {
     return out;
 }
 
+// Moves onto t by the side to move's sliders of the kind slider, one per ray of the table rays that reaches
+// t (steps: the direction per index), each keeping to its pin; the ray along skip (0: none) is passed over.
+template <int N>
+static inline Move* AddSliderMovesOnto(Move* out, Square t, const Square (*rays)[4][N], const int16_t* steps,
+                                       Piece slider, Piece victim, uint8_t flags, int skip) {
+    const int c = pos.sideToMove;
+    for (int d = 0; d < 4; d++) {
+        if (steps[d] == skip) continue;
+        for (const Square* r = rays[t][d]; *r; r++) {
+            const Piece q = pos.board[*r];
+            if (!q) continue;
+            if ((q & 1) == c && (q & slider) && PinAllows(pos.pinDirection[*r], steps[d]))
+                out = AddMove(out, *r, t, victim, 0, flags);
+            break;
+        }
+    }
+    return out;
+}
+
 // Pawn captures of the checker x, en passant included when x is the pawn that just made a double step.
 static Move* GeneratePawnCheckerCaptures(const Checker& x, Move* out) {
     const int c = pos.sideToMove;
@@ -192,29 +212,9 @@ static Move* GenerateCheckerCaptures(const Checker& x, Move* out) {
         const Square s = knightTargets[x.square][i];
         if (pos.board[s] == (c | Knight) && pos.pinDirection[s] == 0) out = AddMove(out, s, x.square, victim, 0, Capture);
     }
-    // 3. Bishops and queens, skipping the ray back to the own king.
-    for (int d = 0; d < 4; d++) {
-        if (bishopDirections[d] == -x.direction) continue;
-        for (const Square* r = bishopRays[x.square][d]; *r; r++) {
-            const Piece q = pos.board[*r];
-            if (!q) continue;
-            if ((q & 1) == c && (q & DiagonalSlider) && PinAllows(pos.pinDirection[*r], bishopDirections[d]))
-                out = AddMove(out, *r, x.square, victim, 0, Capture);
-            break;
-        }
-    }
-    // 4. Rooks and queens likewise.
-    for (int d = 0; d < 4; d++) {
-        if (rookDirections[d] == -x.direction) continue;
-        for (const Square* r = rookRays[x.square][d]; *r; r++) {
-            const Piece q = pos.board[*r];
-            if (!q) continue;
-            if ((q & 1) == c && (q & OrthogonalSlider) && PinAllows(pos.pinDirection[*r], rookDirections[d]))
-                out = AddMove(out, *r, x.square, victim, 0, Capture);
-            break;
-        }
-    }
-    return out;
+    // 3. Bishops and queens, then rooks and queens, skipping the ray back to the own king.
+    out = AddSliderMovesOnto(out, x.square, bishopRays, bishopDirections, DiagonalSlider, victim, Capture, -x.direction);
+    return AddSliderMovesOnto(out, x.square, rookRays, rookDirections, OrthogonalSlider, victim, Capture, -x.direction);
 }
 
 // Every move of a piece other than the king onto a square between the king and the distant slider x.
@@ -248,24 +248,8 @@ static Move* GenerateInterpositions(const Checker& x, Move* out) {
             if (pos.board[s] == (c | Knight) && pos.pinDirection[s] == 0) out = AddMove(out, s, t, 0, 0, 0);
         }
         // 3. Bishops and queens, then rooks and queens.
-        for (int d = 0; d < 4; d++) {
-            for (const Square* r = bishopRays[t][d]; *r; r++) {
-                const Piece q = pos.board[*r];
-                if (!q) continue;
-                if ((q & 1) == c && (q & DiagonalSlider) && PinAllows(pos.pinDirection[*r], bishopDirections[d]))
-                    out = AddMove(out, *r, t, 0, 0, 0);
-                break;
-            }
-        }
-        for (int d = 0; d < 4; d++) {
-            for (const Square* r = rookRays[t][d]; *r; r++) {
-                const Piece q = pos.board[*r];
-                if (!q) continue;
-                if ((q & 1) == c && (q & OrthogonalSlider) && PinAllows(pos.pinDirection[*r], rookDirections[d]))
-                    out = AddMove(out, *r, t, 0, 0, 0);
-                break;
-            }
-        }
+        out = AddSliderMovesOnto(out, t, bishopRays, bishopDirections, DiagonalSlider, 0, 0, 0);
+        out = AddSliderMovesOnto(out, t, rookRays, rookDirections, OrthogonalSlider, 0, 0, 0);
     }
     return out;
 }
@@ -323,12 +307,7 @@ constexpr bool ListPoolOn = true;
 // A block for one generator call: a released one when there is one, else a new one.
 static Move* TakeListBlock() {
     if (pooledListCount > 0) return pooledLists[--pooledListCount];
-    Move* block = static_cast<Move*>(std::malloc(static_cast<size_t>(WorkingMoves) * sizeof(Move)));
-    if (!block) {
-        fputs("ERROR: malloc van ptr mislukt\n", stdout);
-        std::exit(0);
-    }
-    return block;
+    return static_cast<Move*>(AllocateOrExit(static_cast<size_t>(WorkingMoves) * sizeof(Move)));
 }
 
 // Returns a block to the pool, or to the heap when the pool is full.

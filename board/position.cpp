@@ -47,12 +47,8 @@ void SetupStartPosition() {
     }
     // 3. All four castling rights and their keys.
     HashKey& key = pos.hashKeyHistory[pos.ply];
-    for (int colour = White; colour >= Black; colour--) {
-        for (int i = 0; i < 2; i++) {
-            key.low ^= castlingHashTable[colour][i].low;
-            key.high ^= castlingHashTable[colour][i].high;
-        }
-    }
+    for (int colour = White; colour >= Black; colour--)
+        for (int i = 0; i < 2; i++) XorKey(&key, castlingHashTable[colour][i]);
     pos.castlingRights[pos.ply] = 15;
 }
 
@@ -77,10 +73,7 @@ void PlacePiece(Piece code, Square square) {
     ScaleEvalTables();
     // 6. The piece's key; a code with no kind bit has none (GetHashTable has reported it).
     const HashKey* keys = GetHashTable(code);
-    if (keys != nullptr) {
-        pos.hashKeyHistory[pos.ply].low ^= keys[square].low;
-        pos.hashKeyHistory[pos.ply].high ^= keys[square].high;
-    }
+    if (keys != nullptr) XorKey(&pos.hashKeyHistory[pos.ply], keys[square]);
 }
 
 // The last set-up whose piece-square sums were exact at ply 0: its ply-0 key and a fingerprint of the
@@ -104,12 +97,6 @@ void MarkPsqSumsExact() {
     psqBaselineSet = 1;
     psqBaselineKey = pos.hashKeyHistory[0];
     psqBaselineTables = EvalTableFingerprint();
-}
-
-// XORs one key into another.
-static inline void XorKey(HashKey* k, const HashKey& add) {
-    k->low ^= add.low;
-    k->high ^= add.high;
 }
 
 HashKey ComputeKeyFromScratch() {
@@ -220,9 +207,8 @@ bool VerifyPosition(char* message, size_t size) {
     }
     // 3. Piece-square sums, when they were exact at ply 0: the recomputation plus the adjustments of the
     // moves since.
-    const bool sumsKnown = psqBaselineSet && pos.hashKeyHistory[0].low == psqBaselineKey.low &&
-                           pos.hashKeyHistory[0].high == psqBaselineKey.high &&
-                           EvalTableFingerprint() == psqBaselineTables;
+    const bool sumsKnown =
+        psqBaselineSet && KeyEquals(pos.hashKeyHistory[0], psqBaselineKey) && EvalTableFingerprint() == psqBaselineTables;
     if (sumsKnown) {
         int16_t sums[2];
         RecomputePsqSums(sums);
@@ -237,7 +223,7 @@ bool VerifyPosition(char* message, size_t size) {
     // 4. The key.
     const HashKey k = ComputeKeyFromScratch();
     const HashKey& kept = pos.hashKeyHistory[pos.ply];
-    if (k.low != kept.low || k.high != kept.high) {
+    if (!KeyEquals(k, kept)) {
         snprintf(message, size, "key %08x%08x at ply %d, recomputed %08x%08x", kept.high, kept.low, pos.ply, k.high,
                  k.low);
         return false;

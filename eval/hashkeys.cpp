@@ -98,9 +98,6 @@ void InitHashKeys() {
     DrawKey(&castlingHashTable[Black][1]);
 }
 
-// True when two keys agree in both halves.
-static inline bool SameKey(const HashKey& a, const HashKey& b) { return a.low == b.low && a.high == b.high; }
-
 // Number of the 781 keys in use equal to key in both halves.
 static int CountEqualKeys(const HashKey& key) {
     int count = 0;
@@ -108,11 +105,11 @@ static int CountEqualKeys(const HashKey& key) {
         for (int colour = 0; colour < 2; colour++)
             for (int file = 1; file <= 8; file++)
                 for (int rank = 1; rank <= 8; rank++)
-                    count += SameKey(pieceKeyTables[kind][colour][MakeSquare(file, rank)], key);
-    for (int file = 1; file <= 8; file++) count += SameKey(enPassantHashTable[file], key);
-    count += SameKey(movedHash, key);
+                    count += KeyEquals(pieceKeyTables[kind][colour][MakeSquare(file, rank)], key);
+    for (int file = 1; file <= 8; file++) count += KeyEquals(enPassantHashTable[file], key);
+    count += KeyEquals(movedHash, key);
     for (int colour = 0; colour < 2; colour++)
-        for (int i = 0; i < 2; i++) count += SameKey(castlingHashTable[colour][i], key);
+        for (int i = 0; i < 2; i++) count += KeyEquals(castlingHashTable[colour][i], key);
     return count;
 }
 

@@ -66,6 +66,15 @@ struct HashKey {
 };
 static_assert(sizeof(HashKey) == 8, "HashKey must stay two 32-bit words");
 
+// XORs one key into another.
+inline void XorKey(HashKey* k, const HashKey& add) {
+    k->low ^= add.low;
+    k->high ^= add.high;
+}
+
+// True when two keys agree in both halves.
+inline bool KeyEquals(const HashKey& a, const HashKey& b) { return a.low == b.low && a.high == b.high; }
+
 // Scores: signed 16-bit, from the side to move's view.
 using Score = int16_t;
 constexpr int ScoreInfinite = 16000;   // window bound; -16000 also marks an aborted search

@@ -11,6 +11,7 @@
 #include "board/movegen.h"
 #include "eval/evaltables.h"
 #include "frontend/input.h"
+#include "fatal.h"
 #include "gamecontrol.h"
 #include "search/ordering.h"
 #include "search/quiescence.h"
@@ -39,11 +40,7 @@ PathMove* NewPathMove(const char* text, const Move& move) {
     if (record != nullptr) {
         freeRecords = record->next;
     } else {
-        record = static_cast<PathMove*>(malloc(sizeof(PathMove)));
-        if (record == nullptr) {
-            fputs("ERROR: malloc van ptr mislukt\n", stdout);
-            exit(0);
-        }
+        record = static_cast<PathMove*>(AllocateOrExit(sizeof(PathMove)));
     }
     // At most seven characters, the rest of the field zero-filled.
     int i = 0;
@@ -109,7 +106,7 @@ static inline bool IsDraw() {
     if (ply - irreversible >= 100) return true;
     const HashKey key = pos.hashKeyHistory[ply];
     for (int i = ply - 2; i >= irreversible; i -= 2) {
-        if (pos.hashKeyHistory[i].low == key.low && pos.hashKeyHistory[i].high == key.high) return true;
+        if (KeyEquals(pos.hashKeyHistory[i], key)) return true;
     }
     return false;
 }

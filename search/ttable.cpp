@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "eval/geometry.h"
+#include "fatal.h"
 #include "gamecontrol.h"
 #include "search/alphabeta.h"
 #include "settings.h"
@@ -53,12 +54,6 @@ static inline bool EntryIsStale(const TtEntry& e) {
     return static_cast<int>(e.stamp) + ageLimit < static_cast<int>(startPly);
 }
 
-// Prints the allocation failure and ends the process.
-static void AllocationFailed() {
-    fputs("ERROR: malloc van ptr mislukt\n", stdout);
-    exit(0);
-}
-
 // Prints the eight "Choosing default" lines; sizeBits is the table's size choice.
 void PrintTtDefaults(int sizeBits) {
     printf("Choosing default transpo %d\n", 1);
@@ -99,7 +94,7 @@ void AllocateTranspositionTable() {
     // one that free() releases.
     const size_t alignment = bytes >= HugePageBytes ? HugePageBytes : CacheLineBytes;
     void* block = nullptr;
-    if (posix_memalign(&block, alignment, bytes) != 0) AllocationFailed();
+    if (posix_memalign(&block, alignment, bytes) != 0) ExitOnAllocationFailure();
     if (bytes >= HugePageBytes) madvise(block, bytes, MADV_HUGEPAGE);
     // Every tag 0 is the Empty flag.
     memset(block, 0, bytes);
