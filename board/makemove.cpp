@@ -7,8 +7,6 @@
 #include "eval/evaltables.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
-#include "gamecontrol.h"
-#include "search/ttable.h"
 #include "settings.h"
 
 // Keys of a code that selects no table: after the error line such a piece changes no key.
@@ -68,19 +66,6 @@ static inline CastlingRook CastlingRookOf(uint8_t flags, int c) {
     const int32_t bonus = isShort ? settings.castlingIncentive : settings.castlingIncentive / 2;
     const int16_t* rookTable = GetEvalTable(static_cast<Piece>(c | Rook), c);
     return CastlingRook{from, to, bonus - rookTable[from] + rookTable[to]};
-}
-
-// Starts loading the table slots of key (first and last byte of both levels' entries) into the cache, so
-// that the probe at the new node's entry finds them there. A prefetch never faults, so an absent table is
-// harmless.
-static inline void PrefetchTableSlots(const HashKey& key) {
-    const uint32_t levelSize = 1u << nrTtBits;
-    const char* first = reinterpret_cast<const char*>(ttTable + (key.low & (levelSize - 1)));
-    const char* second = first + static_cast<size_t>(levelSize) * sizeof(TtEntry);
-    __builtin_prefetch(first);
-    __builtin_prefetch(first + sizeof(TtEntry) - 1);
-    __builtin_prefetch(second);
-    __builtin_prefetch(second + sizeof(TtEntry) - 1);
 }
 
 // Clears a castling right still held at ply n and removes its key.
@@ -189,7 +174,6 @@ void MakeMove(const Move& m) {
     if (pos.epSquare[p] != NoEpSquare) XorKey(&k, enPassantHashTable[FileOf(pos.epSquare[p])]);
     // 13. The new key and the other side to move.
     XorKey(&k, movedHash);
-    PrefetchTableSlots(k);
     pos.hashKeyHistory[n] = k;
     pos.sideToMove = static_cast<uint8_t>(o);
 }

@@ -8,9 +8,9 @@
 #include "eval/hashkeys.h"
 #include "frontend/config.h"
 #include "gamecontrol.h"
-#include "search/alphabeta.h"
 #include "search/ordering.h"
 #include "search/ttable.h"
+#include "search/variation.h"
 #include "settings.h"
 
 void InitAll() {

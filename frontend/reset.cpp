@@ -19,10 +19,12 @@
 #include "gamecontrol.h"
 #include "position.h"
 #include "search/alphabeta.h"
+#include "search/counters.h"
 #include "search/ordering.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
+#include "search/variation.h"
 #include "settings.h"
 
 // Board and moves: the position record and the generator counters.

@@ -9,7 +9,7 @@
 #include "board/movegen.h"
 #include "eval/hashkeys.h"
 #include "frontend/commandloop.h"
-#include "search/alphabeta.h"
+#include "search/variation.h"
 
 const char* const engineVersion = "1.23wb KX";
 

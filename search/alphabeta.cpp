@@ -11,7 +11,6 @@
 #include "board/movegen.h"
 #include "eval/evaltables.h"
 #include "frontend/input.h"
-#include "fatal.h"
 #include "gamecontrol.h"
 #include "search/ordering.h"
 #include "search/quiescence.h"
@@ -19,9 +18,6 @@
 #include "search/ttable.h"
 #include "settings.h"
 
-uint16_t allocatedPathMoves = 0;
-uint32_t nodes, nodeBase, interiorNodes, leafNodes, quiesNodes, illegalTtMoves;
-uint16_t startPly = 0;
 int searchStoppedByInput = 0;
 
 // Interior nodes between two looks at the input while analysing (a few milliseconds of search).
@@ -29,51 +25,6 @@ static constexpr int InputPollInterval = 1024;
 static int inputPollCountdown = InputPollInterval;
 
 void ResetInputPoll() { inputPollCountdown = InputPollInterval; }
-
-// Released records kept for reuse, chained through next: the search allocates and releases a record at
-// almost every node it improves, and the pool spares the heap that traffic. allocatedPathMoves still
-// counts the records handed out.
-static PathMove* freeRecords = nullptr;
-
-PathMove* NewPathMove(const char* text, const Move& move) {
-    PathMove* record = freeRecords;
-    if (record != nullptr) {
-        freeRecords = record->next;
-    } else {
-        record = static_cast<PathMove*>(AllocateOrExit(sizeof(PathMove)));
-    }
-    // At most seven characters, the rest of the field zero-filled.
-    int i = 0;
-    for (; i < 7 && text[i] != '\0'; i++) record->text[i] = text[i];
-    for (; i < 8; i++) record->text[i] = '\0';
-    record->move = move;
-    record->next = nullptr;
-    allocatedPathMoves++;
-    return record;
-}
-
-void ReleasePath(PathMove* record) {
-    while (record != nullptr) {
-        PathMove* next = record->next;
-#ifdef VELMORA_NO_POOLS
-        // The fuzz build pools nothing, so that AddressSanitizer sees a use after release.
-        free(record);
-#else
-        record->next = freeRecords;
-        freeRecords = record;
-#endif
-        allocatedPathMoves--;
-        record = next;
-    }
-}
-
-void ReleasePathPool() {
-    while (freeRecords != nullptr) {
-        PathMove* next = freeRecords->next;
-        free(freeRecords);
-        freeRecords = next;
-    }
-}
 
 bool TableMoveFitsBoard(const Move& m) {
     const int side = pos.sideToMove;
@@ -83,15 +34,6 @@ bool TableMoveFitsBoard(const Move& m) {
     if (!(m.flags & Capture)) return target == 0;
     if (target == 0) return (m.flags & EnPassant) != 0;
     return !(target & OffBoard) && (target & 1) != side;
-}
-
-void PrintPath(int from, int to) {
-    for (int i = from; i <= to; i++) {
-        if (i % 2 == 0) printf("%3d.", i / 2 + 1);
-        printf(" %s", pos.moveText[i]);
-        if (i % 8 == 7) fputs("\n", stdout);
-    }
-    fputs("\n", stdout);
 }
 
 // Sets abortSearch once the nodes counted since nodeBase reach the node limit (all ones: no limit).
@@ -246,7 +188,7 @@ int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot) {
         }
         refMove = record->move;
         hasRef = true;
-        MakeMove(refMove);
+        MakeSearchMove(refMove);
         best = -AlphaBeta(depth - 1, -beta, -alpha, &record->next);
         UnmakeMove();
         bestMove = refMove;
@@ -299,7 +241,7 @@ int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot) {
                         continue;
                     }
                 }
-                MakeMove(m);
+                MakeSearchMove(m);
                 bool improved = false;
                 PathMove* child = nullptr;
                 if (!searchedAny) {

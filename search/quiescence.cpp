@@ -10,6 +10,7 @@
 #include "board/movegen.h"
 #include "eval/evaltables.h"
 #include "eval/geometry.h"
+#include "search/counters.h"
 #include "search/ordering.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
@@ -106,7 +107,7 @@ int16_t Quiescence(int alpha, int beta, PathMove** slot, int ttDepth, int ttValu
         PathMove* record = *slot;
         refMove = record->move;
         hasRef = true;
-        MakeMove(refMove);
+        MakeSearchMove(refMove);
         const int v = -Quiescence(-beta, -alpha, &record->next, -2, 0, 0, 0);
         UnmakeMove();
         if (v > standPat) {
@@ -133,7 +134,7 @@ int16_t Quiescence(int alpha, int beta, PathMove** slot, int ttDepth, int ttValu
         if (w > 0) SiftDownBest(list, 0, w);
         const Move m = list[0];
         if (!(hasRef && MoveEquals(m, refMove))) {
-            MakeMove(m);
+            MakeSearchMove(m);
             PathMove* child = nullptr;
             const int v = -Quiescence(-beta, -alpha, &child, -2, 0, 0, 0);
             UnmakeMove();

@@ -1,7 +1,7 @@
 // The capture search and its static score.
 #pragma once
 
-#include "alphabeta.h"
+#include "search/variation.h"
 
 // Capture search with the caller's probe result (ttDepth -2: probe here).
 int16_t Quiescence(int alpha, int beta, PathMove** slot, int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes);

@@ -22,16 +22,6 @@ int analyzeMateFound = 0;
 // Start plies above this draw a warning.
 static constexpr int StartPlyWarningLimit = 455;
 
-void PrintVariation(const PathMove* record) {
-    int n = 0;
-    for (; record != nullptr; record = record->next) {
-        if (n > 0 && n % 6 == 0) fputs("\n                     ", stdout);
-        printf("%-8s", record->text);
-        n++;
-    }
-    for (int k = (6 - n % 6) % 6; k > 0; k--) fputs("        ", stdout);
-}
-
 // One thinking line for iteration d with the given score and the first root record's variation.
 static void PrintThinkingLine(int d, int value, const PathMove* line) {
     if (!game.postThinking) return;
@@ -210,7 +200,7 @@ void Think(int depth, Move* resultMove, int16_t* score) {
         for (int i = 0; i < count; i++) {
             const int best = current;
             bool newBest = false;
-            MakeMove(list[i]);
+            MakeSearchMove(list[i]);
             if (i == 0) {
                 const int lo = d == 1 ? -ScoreInfinite : static_cast<int16_t>(best - pawnValue);
                 const int hi = d == 1 ? ScoreInfinite : static_cast<int16_t>(best + pawnValue);

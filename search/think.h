@@ -1,7 +1,7 @@
 // The root search: iterative deepening, thinking output and statistics.
 #pragma once
 
-#include "alphabeta.h"
+#include "search/alphabeta.h"
 
 extern int analyzeMateFound;
 
@@ -13,5 +13,3 @@ constexpr int MaxIterationDepth = 80;
 // Searches the current position to the depth limit; fills resultMove (from 0: no move) and score.
 // While analysing there is no deadline and a waiting input line stops it (searchStoppedByInput is then set).
 void Think(int depth, Move* resultMove, int16_t* score);
-// Prints the display texts of a variation.
-void PrintVariation(const PathMove* record);

@@ -12,7 +12,7 @@
 #include "eval/geometry.h"
 #include "fatal.h"
 #include "gamecontrol.h"
-#include "search/alphabeta.h"
+#include "search/counters.h"
 #include "settings.h"
 
 int transpo, ref, twoLevelTable, ttValue, ttMove, useFlag, timeStamp;
