@@ -61,100 +61,104 @@ int16_t StandPat(int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes) {
     return static_cast<int16_t>(eval);
 }
 
-int16_t Quiescence(int alpha, int beta, PathMove** slot, int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes) {
-    // Stack guard: near the end of the per-ply stacks the node is scored statically (unreachable in practice).
-    if (pos.ply >= PlyStackSize - StackGuardMargin) {
-        leafNodes++;
-        nodes++;
-        ReleasePath(*slot);
-        *slot = nullptr;
-        return StaticEval();
-    }
-
-    // 1. and 2. Stand pat.
-    const int standPat = StandPat(ttDepth, ttValueIn, ttFlag, ttNodes);
-    if (standPat >= beta || (searchNodeCap != 0 && nodes >= searchNodeCap)) {
-        leafNodes++;
-        nodes++;
-        ReleasePath(*slot);
-        *slot = nullptr;
-        return static_cast<int16_t>(standPat);
-    }
-
-    // 3. Captures, or every evasion in check.
-    if (standPat > alpha) alpha = standPat;
-    Move* list = nullptr;
-    uint8_t count = 0;
-    GenerateCaptures(&list, &count);
-    if (count == 0) {
-        leafNodes++;
-        nodes++;
-        ReleasePath(*slot);
-        *slot = nullptr;
-        return static_cast<int16_t>(standPat);
-    }
-
-    // 4.
-    interiorNodes++;
-    quiesNodes++;
+// A leaf of the capture search: counted, its line released; returns value.
+static inline int16_t QuiescenceLeaf(PathMove** slot, int value) {
+    leafNodes++;
     nodes++;
-    int best = standPat;
+    ReleasePath(*slot);
+    *slot = nullptr;
+    return static_cast<int16_t>(value);
+}
 
-    // 5. Refutation move of the previous iteration, its text left as it is.
-    bool hasRef = false;
-    Move refMove = Move{0, 0, 0, 0, 0};
-    if (ref && *slot != nullptr) {
-        PathMove* record = *slot;
-        refMove = record->move;
-        hasRef = true;
-        MakeSearchMove(refMove);
-        const int v = -Quiescence(-beta, -alpha, &record->next, -2, 0, 0, 0);
-        UnmakeMove();
-        if (v > standPat) {
-            best = v;
-            if (v >= beta) {
-                ReleaseMoveList(list);
-                return static_cast<int16_t>(v);
-            }
-            if (v > alpha) alpha = v;
-        } else {
-            ReleasePath(record);
-            *slot = nullptr;
-        }
-    } else {
+// The state of one capture-search node while its moves are searched.
+struct CaptureNode {
+    int alpha;
+    int beta;
+    int best;
+    bool hasRef;   // refMove, the node's best capture of the previous iteration, has been searched
+    Move refMove;
+};
+
+// The refutation move of the previous iteration, its text left as it is; its line is kept only when it
+// beats the stand-pat score. True on a beta cut-off. With no refutation the slot's line is released.
+static bool SearchCaptureRefutation(CaptureNode& node, PathMove** slot) {
+    if (!ref || *slot == nullptr) {
         ReleasePath(*slot);
         *slot = nullptr;
+        return false;
     }
+    PathMove* record = *slot;
+    node.refMove = record->move;
+    node.hasRef = true;
+    MakeSearchMove(node.refMove);
+    const int v = -Quiescence(-node.beta, -node.alpha, &record->next, -2, 0, 0, 0);
+    UnmakeMove();
+    if (v <= node.best) {
+        ReleasePath(record);
+        *slot = nullptr;
+        return false;
+    }
+    node.best = v;
+    if (v >= node.beta) return true;
+    if (v > node.alpha) node.alpha = v;
+    return false;
+}
 
-    // 6. Heap; the top is left to the first extraction.
+// The captures (or evasions) of list best first, every child with the full window, the refutation passed
+// over; an improving move heads the slot's line.
+static void SearchCaptureList(CaptureNode& node, Move* list, int count, PathMove** slot) {
+    // A heap whose top is left to the first extraction, then lazy extraction.
     for (int k = count / 2 - 1; k >= 1; k--) SiftDownBest(list, k, count - 1);
-
-    // 7. Lazy extraction, every child with the full window.
     for (int w = count - 1; w >= 0; w--) {
         if (w > 0) SiftDownBest(list, 0, w);
         const Move m = list[0];
-        if (!(hasRef && MoveEquals(m, refMove))) {
+        if (!(node.hasRef && MoveEquals(m, node.refMove))) {
             MakeSearchMove(m);
             PathMove* child = nullptr;
-            const int v = -Quiescence(-beta, -alpha, &child, -2, 0, 0, 0);
+            const int v = -Quiescence(-node.beta, -node.alpha, &child, -2, 0, 0, 0);
             UnmakeMove();
-            if (v > best) {
-                best = v;
+            if (v > node.best) {
+                node.best = v;
                 char text[8];
                 FormatMove(m, text);
                 ReleasePath(*slot);
                 *slot = NewPathMove(text, m);
                 (*slot)->next = child;
-                if (v >= beta) break;
-                if (v > alpha) alpha = v;
+                if (v >= node.beta) return;
+                if (v > node.alpha) node.alpha = v;
             } else {
                 ReleasePath(child);
             }
         }
         if (w > 0) list[0] = list[w];
     }
+}
+
+int16_t Quiescence(int alpha, int beta, PathMove** slot, int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes) {
+    // Stack guard: near the end of the per-ply stacks the node is scored statically (unreachable in practice).
+    if (pos.ply >= PlyStackSize - StackGuardMargin) return QuiescenceLeaf(slot, StaticEval());
+
+    // 1. and 2. Stand pat.
+    const int standPat = StandPat(ttDepth, ttValueIn, ttFlag, ttNodes);
+    if (standPat >= beta || (searchNodeCap != 0 && nodes >= searchNodeCap)) return QuiescenceLeaf(slot, standPat);
+
+    // 3. Captures, or every evasion in check.
+    if (standPat > alpha) alpha = standPat;
+    Move* list = nullptr;
+    uint8_t count = 0;
+    GenerateCaptures(&list, &count);
+    if (count == 0) return QuiescenceLeaf(slot, standPat);
+
+    // 4. An interior node of the capture search.
+    interiorNodes++;
+    quiesNodes++;
+    nodes++;
+
+    // 5. to 7. The refutation move, then the list.
+    CaptureNode node{alpha, beta, standPat, false, Move{0, 0, 0, 0, 0}};
+    if (!SearchCaptureRefutation(node, slot)) SearchCaptureList(node, list, count, slot);
 
     // 8.
     ReleaseMoveList(list);
-    return static_cast<int16_t>(best);
+    return static_cast<int16_t>(node.best);
 }
