@@ -47,7 +47,10 @@ TEST(FrontStartup, ArgumentsNeverPrintOrFail) {
 
 // --help, -h and --version answer for a person at a console and end at once: no banner, no input read.
 TEST(FrontStartup, HelpAndVersionAnswerAndExit) {
-    const std::string help = RunEngine({}, {"--help"}).output;
+    const std::string help = RunEngine({"xboard", "ping 1"}, {"--help"}).output;
+    EXPECT_EQ(help.rfind("Usage: velmora", 0), 0u) << help;
+    EXPECT_EQ(help.find("VelMora chess engine"), std::string::npos) << help;
+    EXPECT_EQ(help.find("pong"), std::string::npos) << help;
     for (const char* part : {"Usage: velmora", "-hash-N", "-seed N", "-h, --help", "--version",
                              "xboard/WinBoard protocol", "velmora.ini in the working directory at every new game",
                              "README.md"}) {
