@@ -122,14 +122,7 @@ HashKey ComputeKeyFromScratch() {
 }
 
 void RecomputePsqSums(int16_t sums[2]) {
-    for (int c = 0; c < 2; c++) {
-        uint16_t sum = 0;
-        for (int i = 0; i < pos.pieceCount[c]; i++) {
-            const PieceEntry& e = pos.pieceList[c][i];
-            sum = static_cast<uint16_t>(sum + GetEvalTable(e.piece, c)[e.square]);
-        }
-        sums[c] = static_cast<int16_t>(sum);
-    }
+    for (int c = 0; c < 2; c++) sums[c] = PsqSumOf(c);
 }
 
 // Adds the castling bonus and capture adjustment of every move since ply 0 to sums, as MakeMove does.
@@ -146,9 +139,8 @@ static void AddMoveAdjustments(int16_t sums[2]) {
     }
 }
 
-bool VerifyPosition(char* message, size_t size) {
-    if (size > 0) message[0] = '\0';
-    // 1. Border cells.
+// The border cells hold the border code.
+static bool VerifyBorder(char* message, size_t size) {
     for (int cell = 0; cell < BoardCells; cell++) {
         const int file = cell & 15, rank = cell / 16 - 1;
         const bool playing = file >= 1 && file <= 8 && rank >= 1 && rank <= 8;
@@ -157,47 +149,74 @@ bool VerifyPosition(char* message, size_t size) {
             return false;
         }
     }
-    // 2. Lists against the board, indices, colours and king squares.
-    int listed = 0;
-    for (int c = 0; c < 2; c++) {
-        if (pos.pieceCount[c] > 16) {
-            snprintf(message, size, "colour %d lists %d pieces", c, pos.pieceCount[c]);
-            return false;
-        }
-        int kings = 0;
-        int32_t material = 0;
-        for (int i = 0; i < pos.pieceCount[c]; i++) {
-            const PieceEntry& e = pos.pieceList[c][i];
-            if (e.square >= SquareCount || pos.board[e.square] != e.piece || (e.piece & 1) != c) {
-                snprintf(message, size, "list entry %d of colour %d (square %d, piece %d) disagrees with the board",
-                         i, c, e.square, e.piece);
-                return false;
-            }
-            if (pos.pieceIndex[e.square] != i) {
-                snprintf(message, size, "pieceIndex of square %d is %d, list index %d", e.square,
-                         pos.pieceIndex[e.square], i);
-                return false;
-            }
-            if (e.piece & King) {
-                kings++;
-                if (pos.kingSquare[c] != e.square) {
-                    snprintf(message, size, "kingSquare of colour %d is %d, the king stands on %d", c,
-                             pos.kingSquare[c], e.square);
-                    return false;
-                }
-            }
-            material += materialValue[e.piece];
-        }
-        if (kings != 1) {
-            snprintf(message, size, "colour %d has %d kings in its list", c, kings);
-            return false;
-        }
-        if (material != pos.material[c]) {
-            snprintf(message, size, "material of colour %d is %d, recomputed %d", c, pos.material[c], material);
-            return false;
-        }
-        listed += pos.pieceCount[c];
+    return true;
+}
+
+// Colour c's list against the board, its indices, colours, king square and material.
+static bool VerifyList(int c, char* message, size_t size) {
+    if (pos.pieceCount[c] > 16) {
+        snprintf(message, size, "colour %d lists %d pieces", c, pos.pieceCount[c]);
+        return false;
     }
+    int kings = 0;
+    int32_t material = 0;
+    for (int i = 0; i < pos.pieceCount[c]; i++) {
+        const PieceEntry& e = pos.pieceList[c][i];
+        if (e.square >= SquareCount || pos.board[e.square] != e.piece || (e.piece & 1) != c) {
+            snprintf(message, size, "list entry %d of colour %d (square %d, piece %d) disagrees with the board", i,
+                     c, e.square, e.piece);
+            return false;
+        }
+        if (pos.pieceIndex[e.square] != i) {
+            snprintf(message, size, "pieceIndex of square %d is %d, list index %d", e.square,
+                     pos.pieceIndex[e.square], i);
+            return false;
+        }
+        if (e.piece & King) {
+            kings++;
+            if (pos.kingSquare[c] != e.square) {
+                snprintf(message, size, "kingSquare of colour %d is %d, the king stands on %d", c, pos.kingSquare[c],
+                         e.square);
+                return false;
+            }
+        }
+        material += materialValue[e.piece];
+    }
+    if (kings != 1) {
+        snprintf(message, size, "colour %d has %d kings in its list", c, kings);
+        return false;
+    }
+    if (material != pos.material[c]) {
+        snprintf(message, size, "material of colour %d is %d, recomputed %d", c, pos.material[c], material);
+        return false;
+    }
+    return true;
+}
+
+// Piece-square sums, when they were exact at ply 0: the recomputation plus the adjustments of the moves since.
+static bool VerifyPsqSums(char* message, size_t size) {
+    const bool sumsKnown =
+        psqBaselineSet && KeyEquals(pos.hashKeyHistory[0], psqBaselineKey) && EvalTableFingerprint() == psqBaselineTables;
+    if (!sumsKnown) return true;
+    int16_t sums[2];
+    RecomputePsqSums(sums);
+    AddMoveAdjustments(sums);
+    for (int c = 0; c < 2; c++) {
+        if (sums[c] != pos.psqSum[c]) {
+            snprintf(message, size, "psqSum of colour %d is %d, recomputed %d", c, pos.psqSum[c], sums[c]);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool VerifyPosition(char* message, size_t size) {
+    if (size > 0) message[0] = '\0';
+    // 1. and 2. Border cells, then the lists against the board.
+    if (!VerifyBorder(message, size)) return false;
+    for (int c = 0; c < 2; c++)
+        if (!VerifyList(c, message, size)) return false;
+    const int listed = pos.pieceCount[White] + pos.pieceCount[Black];
     int onBoard = 0;
     for (Square s = SqA1; s <= SqH8; s++)
         if (pos.board[s] && pos.board[s] != OffBoard) onBoard++;
@@ -205,21 +224,8 @@ bool VerifyPosition(char* message, size_t size) {
         snprintf(message, size, "%d pieces on the board, %d in the lists", onBoard, listed);
         return false;
     }
-    // 3. Piece-square sums, when they were exact at ply 0: the recomputation plus the adjustments of the
-    // moves since.
-    const bool sumsKnown =
-        psqBaselineSet && KeyEquals(pos.hashKeyHistory[0], psqBaselineKey) && EvalTableFingerprint() == psqBaselineTables;
-    if (sumsKnown) {
-        int16_t sums[2];
-        RecomputePsqSums(sums);
-        AddMoveAdjustments(sums);
-        for (int c = 0; c < 2; c++) {
-            if (sums[c] != pos.psqSum[c]) {
-                snprintf(message, size, "psqSum of colour %d is %d, recomputed %d", c, pos.psqSum[c], sums[c]);
-                return false;
-            }
-        }
-    }
+    // 3. Piece-square sums.
+    if (!VerifyPsqSums(message, size)) return false;
     // 4. The key.
     const HashKey k = ComputeKeyFromScratch();
     const HashKey& kept = pos.hashKeyHistory[pos.ply];

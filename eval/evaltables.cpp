@@ -242,8 +242,7 @@ void BuildEvalTables() {
     ComputePsqSums();
 }
 
-// Sum of the colour's piece-square values in list order, wrapping at 16 bits.
-static int16_t PsqSumOf(int colour) {
+int16_t PsqSumOf(int colour) {
     uint16_t sum = 0;
     for (int i = 0; i < pos.pieceCount[colour]; i++) {
         const PieceEntry& entry = pos.pieceList[colour][i];

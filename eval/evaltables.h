@@ -29,6 +29,8 @@ void InitMaterialValues();
 void BuildEvalTables();
 // Material and piece-square balance from the side to move's view, as a 16-bit score.
 int16_t StaticEval();
+// Sum of the colour's piece-square values in list order, wrapping at 16 bits.
+int16_t PsqSumOf(int colour);
 // Recomputes both psqSum entries from the piece lists; writes one newline to standard output.
 void ComputePsqSums();
 // The evalTable row of the piece type of code for colour; reports a code with no type bit and gives a row of 0.
