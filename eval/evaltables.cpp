@@ -259,7 +259,7 @@ int16_t StaticEval() {
 
 void ComputePsqSums() {
     pos.psqSum[White] = PsqSumOf(White);
-    // Quirk: every recomputation writes an empty line between the two sums; the output has always carried it.
+    // Quirk: every recomputation writes an empty line between the two sums, which clients see in the output.
     fputs("\n", stdout);
     pos.psqSum[Black] = PsqSumOf(Black);
 }

@@ -57,7 +57,7 @@ static StartRequest ReadOptions(int argc, char** argv) {
         if (matched >= 0) {
             game.hashSizeChosen = 1;
             game.hashSizeBits = hashOptions[matched].bits;
-            // Quirk: the argument after a size option is skipped unexamined, as it always was.
+            // Quirk: the argument after a size option is skipped unexamined, whatever it is.
             i += 2;
         } else if (strcmp(argv[i], "-seed") == 0 && i + 1 < argc && ParseSeed(argv[i + 1], &seed)) {
             // A fixed seed makes the hash keys, and so whole runs, reproducible.
