@@ -26,16 +26,6 @@ static int inputPollCountdown = InputPollInterval;
 
 void ResetInputPoll() { inputPollCountdown = InputPollInterval; }
 
-bool TableMoveFitsBoard(const Move& m) {
-    const int side = pos.sideToMove;
-    const Piece mover = pos.board[m.from];
-    if (mover == 0 || (mover & OffBoard) || (mover & 1) != side) return false;
-    const Piece target = pos.board[m.to];
-    if (!(m.flags & Capture)) return target == 0;
-    if (target == 0) return (m.flags & EnPassant) != 0;
-    return !(target & OffBoard) && (target & 1) != side;
-}
-
 // Sets abortSearch once the nodes counted since nodeBase reach the node limit (all ones: no limit).
 static inline void NodeLimitTest() {
     if (nodeLimit != 0xffffffffu && nodes - nodeBase >= nodeLimit) game.abortSearch = 1;

@@ -12,5 +12,3 @@ int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot);
 // Starts the count of nodes between two looks at the input afresh (process start).
 void ResetInputPoll();
 
-// True when a move rebuilt from the table fits the board: own piece on from, a target that matches its capture flag.
-bool TableMoveFitsBoard(const Move& m);

@@ -182,6 +182,17 @@ void TtProbe(TtResult* result) {
     else m.captured = pos.board[m.to];
 }
 
+// True when a move rebuilt from the table fits the board: own piece on from, a target that matches its capture flag.
+bool TableMoveFitsBoard(const Move& m) {
+    const int side = pos.sideToMove;
+    const Piece mover = pos.board[m.from];
+    if (mover == 0 || (mover & OffBoard) || (mover & 1) != side) return false;
+    const Piece target = pos.board[m.to];
+    if (!(m.flags & Capture)) return target == 0;
+    if (target == 0) return (m.flags & EnPassant) != 0;
+    return !(target & OffBoard) && (target & 1) != side;
+}
+
 // Stores a result for the current position under the replacement rules.
 void TtStore(int depth, int flag, int value, const Move& move, uint32_t subtreeNodes) {
     const HashKey key = pos.hashKeyHistory[pos.ply];

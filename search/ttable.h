@@ -69,6 +69,8 @@ inline void MakeSearchMove(const Move& m) {
 }
 // Probes the current position.
 void TtProbe(TtResult* result);
+// True when a move rebuilt from the table fits the board: own piece on from, a target that matches its capture flag.
+bool TableMoveFitsBoard(const Move& m);
 // Stores a result for the current position under the replacement rules.
 void TtStore(int depth, int flag, int value, const Move& move, uint32_t subtreeNodes);
 // Empties every stale entry.
