@@ -501,15 +501,23 @@ static bool HandleLine() {
     return ExecuteCommand(wordBuffer);
 }
 
+// True when the line is the status request of analysis: "." as its first word.
+static bool IsStatusRequest(const char* line) {
+    char word[256];
+    return ReadWord(line, word, sizeof word) && strcmp(word, ".") == 0;
+}
+
 // Runs until end of input, a resignation, a draw claim or "quit".
 void CommandLoop() {
     game.forceMode = 1;
     // The loop reads its stream afresh: nothing of an earlier loop's stream is left over.
     ResetInputBuffer();
+    // A status request answered from a finished analysis search starts no new search of the same position.
+    bool statusAnswered = false;
     for (;;) {
         // 1. The engine's turn: its colour to move outside force mode, or analysis.
         int engineToMove = (game.engineSide == pos.sideToMove && game.forceMode == 0) || game.analyzeMode;
-        if (engineToMove) {
+        if (engineToMove && !statusAnswered) {
             TurnOutcome outcome = EngineTurn();
             if (outcome == TurnEndLoop) return;
             if (outcome == TurnAgain) continue;
@@ -517,5 +525,6 @@ void CommandLoop() {
         // 9. One line of at most 255 characters; a longer line comes in pieces.
         if (!ReadInputLine(lineBuffer, sizeof lineBuffer)) return;
         if (!HandleLine()) return;
+        statusAnswered = game.analyzeMode && (IsStatusRequest(lineBuffer) || (statusAnswered && IsBlankLine(lineBuffer)));
     }
 }

@@ -20,10 +20,10 @@ static const char* LineStart(const char* line) {
 // True when the line holds nothing but blanks.
 static bool IsBlank(const char* line) { return *LineStart(line) == 0; }
 
-// True when the line is the status request: "." alone.
+// True when the line is the status request: "." as its first word.
 static bool IsStatusRequest(const char* line) {
     const char* p = LineStart(line);
-    return p[0] == '.' && IsBlank(p + 1);
+    return p[0] == '.' && (p[1] == 0 || isspace(static_cast<unsigned char>(p[1])));
 }
 
 // Copies the display text of a move without its blanks.
