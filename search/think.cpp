@@ -79,8 +79,8 @@ static void NoteRootMove(int d, int i, int count, const PathMove* record) {
 
 // Searches a later root move with a null window above best and, when it beats best, again with the
 // full window; true when it becomes the best move. *kept gets the full-window score (unchanged when the
-// clock cut that search short), *shown the score of its thinking line: the full-window score, or the
-// null-window one that made it best when the full-window search was cut short.
+// clock or input cut that search short), *shown the score of its thinking line: the full-window score,
+// or the null-window one that made it best when the full-window search was cut short.
 static bool SearchLaterRootMove(int d, int best, PathMove* record, int* kept, int* shown) {
     const int v = -AlphaBeta(d - 1, -best - 1, -best, &record->next);
     if (v <= best || game.abortSearch) return false;
