@@ -78,10 +78,18 @@ static const char* ParsePlacement(const char* s, Piece* squares, char* error, si
     return s;
 }
 
-// Reads an optional move counter; returns the text after it, or null when it is not a number.
-static const char* ParseCounter(const char* s, const char* name, char* error, size_t errorSize) {
+// Move counters above this are read as this (the engine's games are far shorter).
+static constexpr int32_t MaxFullMoveNumber = 1000000;
+
+// Reads an optional move counter into *value (saturating); returns the text after it, or null when it is
+// not a number.
+static const char* ParseCounter(const char* s, const char* name, int32_t* value, char* error, size_t errorSize) {
     const char* start = s;
-    while (*s >= '0' && *s <= '9') s++;
+    int32_t v = 0;
+    for (; *s >= '0' && *s <= '9'; s++) {
+        if (v < MaxFullMoveNumber) v = v * 10 + (*s - '0');
+    }
+    *value = v < MaxFullMoveNumber ? v : MaxFullMoveNumber;
     if (s == start || !AtFieldEnd(s)) {
         snprintf(error, errorSize, "the %s is not a number", name);
         return nullptr;
@@ -95,6 +103,7 @@ struct FenFields {
     uint8_t side;
     uint8_t rights;
     Square ep;
+    int32_t fullMoveNumber;   // 1 when the field is missing
 };
 
 // Reads the side-to-move field; returns the text after it or null.
@@ -170,16 +179,19 @@ static const char* ParseEnPassant(const char* s, FenFields& f, char* error, size
     return s + 2;
 }
 
-// Reads the optional halfmove and fullmove counters (not kept) and the end of the text; returns false after
-// an error line.
-static bool ParseCounters(const char* s, char* error, size_t errorSize) {
+// Reads the optional halfmove and fullmove counters and the end of the text; the fullmove number numbers
+// the moves from here (1 when it is missing or 0), the halfmove clock is not kept. Returns false after an
+// error line.
+static bool ParseCounters(const char* s, FenFields& f, char* error, size_t errorSize) {
     s = SkipBlanks(s);
+    int32_t halfmoveClock = 0;
+    f.fullMoveNumber = 1;
     if (!AtFieldEnd(s)) {
-        s = ParseCounter(s, "halfmove clock", error, errorSize);
+        s = ParseCounter(s, "halfmove clock", &halfmoveClock, error, errorSize);
         if (!s) return false;
         s = SkipBlanks(s);
         if (!AtFieldEnd(s)) {
-            s = ParseCounter(s, "fullmove number", error, errorSize);
+            s = ParseCounter(s, "fullmove number", &f.fullMoveNumber, error, errorSize);
             if (!s) return false;
         }
     }
@@ -218,6 +230,7 @@ static void InstallFenPosition(const FenFields& f) {
             for (Square sq = SqA1; sq <= SqH8; sq++)
                 if (f.squares[sq] == (colour | kindOrder[k])) PlacePiece(f.squares[sq], sq);
     pos.sideToMove = f.side;
+    pos.firstMoveNumber = f.fullMoveNumber > 0 ? f.fullMoveNumber : 1;
     // 2. Castling and en-passant state with their keys; no movedHash at a set-up.
     HashKey& key = pos.hashKeyHistory[0];
     pos.castlingRights[0] = f.rights;
@@ -247,7 +260,7 @@ bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
     if (s) s = ParseSide(SkipBlanks(s), f, error, errorSize);
     if (s) s = ParseCastling(SkipBlanks(s), f, error, errorSize);
     if (s) s = ParseEnPassant(SkipBlanks(s), f, error, errorSize);
-    if (!s || !ParseCounters(s, error, errorSize)) return false;
+    if (!s || !ParseCounters(s, f, error, errorSize)) return false;
     // 6. and 7. Legality, then the position itself.
     if (!FenPositionLegal(f, error, errorSize)) return false;
     InstallFenPosition(f);

@@ -49,6 +49,7 @@ static void ResetFrontEndState() {
     memset(lineBuffer, 0, sizeof lineBuffer);
     memset(wordBuffer, 0, sizeof wordBuffer);
     inputStream = stdin;
+    ResetInputBuffer();
 }
 
 // Evaluation, keys and geometry: the values, the built-in source tables and the tables InitAll builds.

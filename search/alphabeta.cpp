@@ -10,21 +10,27 @@
 #include "board/moveformat.h"
 #include "board/movegen.h"
 #include "eval/evaltables.h"
-#include "frontend/input.h"
 #include "gamecontrol.h"
 #include "search/ordering.h"
 #include "search/quiescence.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
+#include "searchinput.h"
 #include "settings.h"
 
 int searchStoppedByInput = 0;
 
-// Interior nodes between two looks at the input while analysing (a few milliseconds of search).
+// Interior nodes between two looks at the clock and the input (a few milliseconds of search).
 static constexpr int InputPollInterval = 1024;
 static int inputPollCountdown = InputPollInterval;
 
 void ResetInputPoll() { inputPollCountdown = InputPollInterval; }
+
+bool InputStopsSearch() {
+    if (searchInputCheck == nullptr || searchInputCheck() != InputVerdict::Stop) return false;
+    searchStoppedByInput = 1;
+    return true;
+}
 
 // Sets abortSearch once the nodes counted since nodeBase reach the node limit (all ones: no limit).
 static inline void NodeLimitTest() {
@@ -108,17 +114,12 @@ static int16_t HorizonSearch(int alpha, int beta, PathMove** slot, const TtResul
     return value;
 }
 
-// Counts down to the next look at the input (while analysing) or at the hard deadline; true when the search
-// must stop there, with abortSearch set.
+// Counts down to the next look at the hard deadline and the input; true when the search must stop there,
+// with abortSearch set.
 static inline bool PollStopsSearch() {
     if (--inputPollCountdown > 0) return false;
     inputPollCountdown = InputPollInterval;
-    if (game.analyzeMode) {
-        if (!InputPending()) return false;
-        searchStoppedByInput = 1;
-    } else if (!HardDeadlineReached()) {
-        return false;
-    }
+    if (!HardDeadlineReached() && !InputStopsSearch()) return false;
     game.abortSearch = 1;
     return true;
 }
@@ -291,7 +292,8 @@ int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot) {
     // 5. Horizon.
     if (depth <= 0) return HorizonSearch(alpha, beta, slot, tt);
 
-    // 6. Interior node; the node limit, a stop, and (at intervals) the input or the hard deadline end it.
+    // 6. Interior node; the node limit, a stop, and (at intervals) the hard deadline or a line the front end
+    // must handle end it.
     interiorNodes++;
     nodes = startCount + 1;
     NodeLimitTest();
