@@ -11,8 +11,7 @@
 #include "eval/hashkeys.h"
 #include "frontend/commandloop.h"
 #include "search/variation.h"
-
-const char* const engineVersion = "1.23wb KX";
+#include "version.h"
 
 // The table-size options and the size choice (log2 of entries) of each.
 struct HashOption {
