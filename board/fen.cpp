@@ -12,19 +12,19 @@
 // Piece code of a FEN letter, or 0 for a letter that names no piece.
 static Piece PieceOfLetter(char ch) {
     switch (ch) {
-        case 'P': return White | Pawn;
-        case 'N': return White | Knight;
-        case 'B': return White | Bishop;
-        case 'R': return White | Rook;
-        case 'Q': return White | Queen;
-        case 'K': return White | King;
-        case 'p': return Black | Pawn;
-        case 'n': return Black | Knight;
-        case 'b': return Black | Bishop;
-        case 'r': return Black | Rook;
-        case 'q': return Black | Queen;
-        case 'k': return Black | King;
-        default: return 0;
+    case 'P': return White | Pawn;
+    case 'N': return White | Knight;
+    case 'B': return White | Bishop;
+    case 'R': return White | Rook;
+    case 'Q': return White | Queen;
+    case 'K': return White | King;
+    case 'p': return Black | Pawn;
+    case 'n': return Black | Knight;
+    case 'b': return Black | Bishop;
+    case 'r': return Black | Rook;
+    case 'q': return Black | Queen;
+    case 'k': return Black | King;
+    default: return 0;
     }
 }
 

@@ -76,8 +76,7 @@ bool EnPassantExposesKing(Square s, Square v) {
     const int d = step == 17 ? 0 : step == 15 ? 1 : step == -15 ? 2 : 3;
     pos.board[v] = 0;
     PieceEntry first;
-    if (FirstPieceOnRay(13, bishopRays[k][d], &first) && IsEnemy(first.piece, side) &&
-        (first.piece & DiagonalSlider))
+    if (FirstPieceOnRay(13, bishopRays[k][d], &first) && IsEnemy(first.piece, side) && (first.piece & DiagonalSlider))
         exposed = true;
     pos.board[v] = enemyPawn;
     return exposed;

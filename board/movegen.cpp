@@ -72,10 +72,8 @@ static Move* GeneratePawnMoves(Square s, int c, Move* out, bool capturesOnly) {
         } else {
             const Piece q = pos.board[t];
             if (IsEnemy(q, c)) {
-                if (seventh)
-                    out = AddPromotions(out, s, t, q, c, static_cast<uint8_t>(Promotion | Capture));
-                else
-                    out = AddMove(out, s, t, q, 0, Capture);
+                if (seventh) out = AddPromotions(out, s, t, q, c, static_cast<uint8_t>(Promotion | Capture));
+                else out = AddMove(out, s, t, q, 0, Capture);
             }
         }
     }
@@ -185,8 +183,7 @@ static Move* GeneratePawnCheckerCaptures(const Checker& x, Move* out) {
         if (!PinAllows(pos.pinDirection[s], x.square - s)) continue;
         if (OnSeventhRank(s, c))
             out = AddPromotions(out, s, x.square, victim, c, static_cast<uint8_t>(Promotion | Capture));
-        else
-            out = AddMove(out, s, x.square, victim, 0, Capture);
+        else out = AddMove(out, s, x.square, victim, 0, Capture);
     }
     // 2. En passant, when the checker passed over the en-passant square.
     const Square ep = pos.epSquare[pos.ply];
@@ -210,10 +207,12 @@ static Move* GenerateCheckerCaptures(const Checker& x, Move* out) {
     // 2. Knights.
     for (int i = 0; i < 8 && knightTargets[x.square][i]; i++) {
         const Square s = knightTargets[x.square][i];
-        if (pos.board[s] == (c | Knight) && pos.pinDirection[s] == 0) out = AddMove(out, s, x.square, victim, 0, Capture);
+        if (pos.board[s] == (c | Knight) && pos.pinDirection[s] == 0)
+            out = AddMove(out, s, x.square, victim, 0, Capture);
     }
     // 3. Bishops and queens, then rooks and queens, skipping the ray back to the own king.
-    out = AddSliderMovesOnto(out, x.square, bishopRays, bishopDirections, DiagonalSlider, victim, Capture, -x.direction);
+    out =
+        AddSliderMovesOnto(out, x.square, bishopRays, bishopDirections, DiagonalSlider, victim, Capture, -x.direction);
     return AddSliderMovesOnto(out, x.square, rookRays, rookDirections, OrthogonalSlider, victim, Capture, -x.direction);
 }
 
@@ -236,10 +235,8 @@ static Move* GenerateInterpositions(const Checker& x, Move* out) {
         if (pos.board[from] == ownPawn) {
             const int pin = pos.pinDirection[from];
             if (PinAllows(pin, 16)) {
-                if (OnSeventhRank(from, c))
-                    out = AddPromotions(out, from, t, 0, c, Promotion);
-                else
-                    out = AddMove(out, from, t, 0, 0, twoSteps ? DoublePush : 0);
+                if (OnSeventhRank(from, c)) out = AddPromotions(out, from, t, 0, c, Promotion);
+                else out = AddMove(out, from, t, 0, 0, twoSteps ? DoublePush : 0);
             }
         }
         // 2. Knights.
@@ -275,10 +272,8 @@ static Move* GeneratePieceMoves(Move* out, bool capturesOnly) {
         } else if (p & Knight) {
             out = GenerateKnightMoves(s, c, out, capturesOnly);
         } else if (p & King) {
-            if (capturesOnly)
-                out = GenerateKingMoves(s, out, true);
-            else
-                out = GenerateKingMoves(s, out);
+            if (capturesOnly) out = GenerateKingMoves(s, out, true);
+            else out = GenerateKingMoves(s, out);
         } else {
             // A queen moves as a bishop, then as a rook.
             if (p & DiagonalSlider)

@@ -164,13 +164,13 @@ static bool VerifyList(int c, char* message, size_t size) {
     for (int i = 0; i < pos.pieceCount[c]; i++) {
         const PieceEntry& e = pos.pieceList[c][i];
         if (e.square >= SquareCount || pos.board[e.square] != e.piece || (e.piece & 1) != c) {
-            snprintf(message, size, "list entry %d of colour %d (square %d, piece %d) disagrees with the board", i,
-                     c, e.square, e.piece);
+            snprintf(message, size, "list entry %d of colour %d (square %d, piece %d) disagrees with the board", i, c,
+                     e.square, e.piece);
             return false;
         }
         if (pos.pieceIndex[e.square] != i) {
-            snprintf(message, size, "pieceIndex of square %d is %d, list index %d", e.square,
-                     pos.pieceIndex[e.square], i);
+            snprintf(message, size, "pieceIndex of square %d is %d, list index %d", e.square, pos.pieceIndex[e.square],
+                     i);
             return false;
         }
         if (e.piece & King) {
@@ -196,8 +196,8 @@ static bool VerifyList(int c, char* message, size_t size) {
 
 // Piece-square sums, when they were exact at ply 0: the recomputation plus the adjustments of the moves since.
 static bool VerifyPsqSums(char* message, size_t size) {
-    const bool sumsKnown =
-        psqBaselineSet && KeyEquals(pos.hashKeyHistory[0], psqBaselineKey) && EvalTableFingerprint() == psqBaselineTables;
+    const bool sumsKnown = psqBaselineSet && KeyEquals(pos.hashKeyHistory[0], psqBaselineKey) &&
+                           EvalTableFingerprint() == psqBaselineTables;
     if (!sumsKnown) return true;
     int16_t sums[2];
     RecomputePsqSums(sums);

@@ -14,6 +14,7 @@ int bishopBonusOn = 1;
 int32_t captureAdjustment = 1;
 
 // The built-in source tables, as printed: rank 8 first, files a..h.
+// clang-format off
 static constexpr int16_t knightTableRows[8][8] = {
     {  0,   0,   0,   0,   0,   0,   0,   0},   // rank 8
     {-16, -10,  -8,  -8,  -8,  -8, -10, -16},   // rank 7
@@ -134,6 +135,7 @@ static constexpr int16_t blackPawnEndTableRows[8][8] = {
     { 25,  25,  25,  25,  25,  25,  25,  25},   // rank 2
     { 20,  20,  20,  20,  20,  20,  20,  20},   // rank 1
 };
+// clang-format on
 
 // Spreads an 8 x 8 table (rank 8 first) over the square indices; every other index is 0.
 static constexpr SourceTable ExpandRows(const int16_t (&rows)[8][8]) {

@@ -6,8 +6,8 @@
 // evalTable type order.
 enum EvalType { EvalKing = 0, EvalQueen, EvalRook, EvalBishop, EvalKnight, EvalPawn, EvalTypeCount };
 
-extern int16_t materialValue[128];                        // by piece code
-extern int16_t evalTable[EvalTypeCount][2][SquareCount];  // [type][colour][square]
+extern int16_t materialValue[128];                         // by piece code
+extern int16_t evalTable[EvalTypeCount][2][SquareCount];   // [type][colour][square]
 extern int endgamePhase;                                   // endgame values and pawn tables in use
 extern int bishopBonusOn;                                  // bishops worth half a pawn more
 extern int32_t captureAdjustment;                          // subtracted from a capture victim's psqSum

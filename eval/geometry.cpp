@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-
 const int16_t knightOffsets[8] = {33, 31, -31, -33, 18, -14, 14, -18};
 const int16_t bishopDirections[4] = {17, 15, -15, -17};
 const int16_t rookDirections[4] = {16, -16, 1, -1};
@@ -45,7 +44,8 @@ void InitGeometry() {
             // 1. Knight targets on the board, in the order of the offsets.
             int n = 0;
             for (int k = 0; k < 8; k++)
-                if (pos.board[s + knightOffsets[k]] == 0) knightTargets[s][n++] = static_cast<Square>(s + knightOffsets[k]);
+                if (pos.board[s + knightOffsets[k]] == 0)
+                    knightTargets[s][n++] = static_cast<Square>(s + knightOffsets[k]);
             // 2-3. Bishop and rook rays to the edge.
             for (int d = 0; d < 4; d++) BuildRay(bishopRays[s][d], s, bishopDirections[d]);
             for (int d = 0; d < 4; d++) BuildRay(rookRays[s][d], s, rookDirections[d]);
@@ -90,8 +90,8 @@ void InitCodeTables() {
         }
     }
     // 4. Move-type flags to 0..7 and back.
-    static const uint8_t typeFlags[8] = {0, DoublePush, ShortCastle, LongCastle, Capture | EnPassant, Capture,
-                                         Promotion, Promotion | Capture};
+    static const uint8_t typeFlags[8] = {0,       DoublePush, ShortCastle,        LongCastle, Capture | EnPassant,
+                                         Capture, Promotion,  Promotion | Capture};
     memset(moveTypeIndex, 0, sizeof(moveTypeIndex));
     for (int i = 0; i < 8; i++) {
         moveTypeIndex[typeFlags[i]] = static_cast<uint8_t>(i);

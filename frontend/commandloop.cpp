@@ -35,9 +35,7 @@ static const int64_t UnlimitedBudget = 33554432;
 static const int64_t ClockSafetyMargin = 100;
 
 // Limits v to [low, high].
-static int64_t Clamp(int64_t v, int64_t low, int64_t high) {
-    return v < low ? low : (v > high ? high : v);
-}
+static int64_t Clamp(int64_t v, int64_t low, int64_t high) { return v < low ? low : (v > high ? high : v); }
 
 // Skips blanks; returns the first other character.
 static const char* SkipBlanks(const char* p) {
@@ -110,9 +108,7 @@ static bool ReadWord(const char* text, char* out, size_t size) {
 }
 
 // True when the line holds nothing but blanks.
-static bool IsBlankLine(const char* line) {
-    return *SkipBlanks(line) == 0;
-}
+static bool IsBlankLine(const char* line) { return *SkipBlanks(line) == 0; }
 
 // Sets up the tables and the starting position if no game has been set up yet (as a first "go" does).
 // Commands that need a position before the first "new" or "go" set one up first; the force mode is kept,
@@ -130,14 +126,14 @@ static void EnsureGameInitialised() {
 // The size choice (log2 of entries) for "memory M", or 0 when M leaves it unchanged.
 static int MemoryBits(int64_t megabytes) {
     switch (megabytes) {
-        case 3: return 16;
-        case 6: return 17;
-        case 17: return 18;
-        case 22: return 20;
-        case 32: return 19;
-        case 84: return 22;
-        case 164: return 23;
-        default: break;
+    case 3: return 16;
+    case 6: return 17;
+    case 17: return 18;
+    case 22: return 20;
+    case 32: return 19;
+    case 84: return 22;
+    case 164: return 23;
+    default: break;
     }
     if (megabytes < 5) return 16;
     if (megabytes < 10) return 17;
@@ -426,8 +422,8 @@ static void CommandXboard() {
 // Words the engine accepts and does nothing with: the interface's answers and notices, and the relay lines
 // of the chess server.
 static bool IsIgnoredWord(const char* word) {
-    static const char* const ignored[] = {"accepted", "rejected", "random",     "computer",    "otim",      "whispered",
-                                          "rating",   "heardkibitz", "heardshout", "heardsshout"};
+    static const char* const ignored[] = {"accepted",  "rejected", "random",      "computer",   "otim",
+                                          "whispered", "rating",   "heardkibitz", "heardshout", "heardsshout"};
     for (const char* w : ignored)
         if (strcmp(word, w) == 0) return true;
     return false;
@@ -573,6 +569,7 @@ void CommandLoop() {
         // 9. One line of at most 255 characters; a longer line comes in pieces.
         if (!ReadInputLine(lineBuffer, sizeof lineBuffer)) return;
         if (!HandleLine()) return;
-        statusAnswered = game.analyzeMode && (IsStatusRequest(lineBuffer) || (statusAnswered && IsBlankLine(lineBuffer)));
+        statusAnswered = game.analyzeMode &&
+                         (IsStatusRequest(lineBuffer) || (statusAnswered && IsBlankLine(lineBuffer)));
     }
 }

@@ -10,6 +10,7 @@
 Settings settings;
 
 // The key names recognised in the file; the slots after the last name are empty and never match.
+// clang-format off
 static const char configKeyTable[200][150] = {
     "use_bookthinker", "use_resign", "pawn_value", "knight_value", "bishop_value", "rook_value",
     "queen_value", "king_value", "Use_New", "Use_Big1", "Use_BigAll", "Use_Deep", "Use_Old",
@@ -18,6 +19,7 @@ static const char configKeyTable[200][150] = {
     "bishop_value_endgame", "rook_value_endgame", "queen_value_endgame", "king_value_endgame",
     "use_insuf_draw",
 };
+// clang-format on
 
 // Longest key and value kept; the rest of a longer token is read and dropped.
 static const int MaxKeyLength = 119;
@@ -98,14 +100,10 @@ static int32_t ValueOf(const char* text) {
 
 // Limits a piece value or the castling bonus to 16 bits: they enter 16-bit tables and sums, and sums of
 // larger values would overflow.
-static int32_t SixteenBitValue(int32_t v) {
-    return v > INT16_MAX ? INT16_MAX : (v < INT16_MIN ? INT16_MIN : v);
-}
+static int32_t SixteenBitValue(int32_t v) { return v > INT16_MAX ? INT16_MAX : (v < INT16_MIN ? INT16_MIN : v); }
 
 // Ends a value message: " (default)" when the value is the one named, else a plain newline.
-static void EndValueLine(int32_t v, int32_t defaultValue) {
-    fputs(v == defaultValue ? " (default)\n" : "\n", stdout);
-}
+static void EndValueLine(int32_t v, int32_t defaultValue) { fputs(v == defaultValue ? " (default)\n" : "\n", stdout); }
 
 // "resign_score": the resignation threshold in tenths, taken only after a use_resign other than 0.
 static void ApplyResignScore(int32_t v) {

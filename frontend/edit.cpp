@@ -72,9 +72,7 @@ void PlacePieceText(const char* text) {
         case 'p': kind = Pawn; break;
         case 'q': kind = Queen; break;
         case 'r': kind = Rook; break;
-        default:
-            printf("ERROR: unknown piece in piece '%s'\n", text);
-            return;
+        default: printf("ERROR: unknown piece in piece '%s'\n", text); return;
         }
         squareText = text + 2;
     }

@@ -300,8 +300,8 @@ int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot) {
     if (game.abortSearch || PollStopsSearch()) return -ScoreInfinite;
 
     // 7. to 11. The refutation move, the table move, then the generated moves.
-    NodeSearch node{depth, alpha, beta, 0, Move{0, 0, 0, 0, 0}, false, false, Move{0, 0, 0, 0, 0}, false,
-                    Move{0, 0, 0, 0, 0}};
+    NodeSearch node{
+        depth, alpha, beta, 0, Move{0, 0, 0, 0, 0}, false, false, Move{0, 0, 0, 0, 0}, false, Move{0, 0, 0, 0, 0}};
     MoveOutcome outcome = SearchRefutation(node, slot);
     if (outcome == MovesSearched && ttMove && tt.depth >= 0 && !(node.hasRef && MoveEquals(tt.move, node.refMove))) {
         node.hasTtMove = true;

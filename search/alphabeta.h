@@ -14,4 +14,3 @@ void ResetInputPoll();
 // Asks the front end about waiting input (searchInputCheck); true, with searchStoppedByInput set, when the
 // search must stop for it.
 bool InputStopsSearch();
-

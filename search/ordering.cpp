@@ -32,9 +32,7 @@ static inline int Compare(const Move& a, const Move& b, Square last, const uint1
 }
 
 // -1 when a is better than b, +1 when b is better, 0 when no rule separates them.
-int CompareMoves(const Move& a, const Move& b) {
-    return Compare(a, b, pos.lastToSquare, history[pos.sideToMove]);
-}
+int CompareMoves(const Move& a, const Move& b) { return Compare(a, b, pos.lastToSquare, history[pos.sideToMove]); }
 
 // Restores heap order below start within 0..last, a child rising while Compare gives it rises (-1: the
 // better move, +1: the worse one); a tie never moves a move.
@@ -75,6 +73,4 @@ void SortMoves(Move* list, int count) {
 }
 
 // Clears both colours' history counters.
-void ClearHistory() {
-    memset(history, 0, sizeof(history));
-}
+void ClearHistory() { memset(history, 0, sizeof(history)); }

@@ -43,8 +43,9 @@ static void PrintThinkingLine(int d, int score, const PathMove* line) {
         PrintVariation(line);
         printf(" (%s)\n", "--> Shortest mate found!");
     } else if (game.icsMode) {
-        printf("tellics whisper kibitz %2d tellics whisper kibitz %d tellics whisper kibitz %d tellics whisper kibitz %lu ",
-               depthField, value, centiseconds, nodeCount);
+        printf(
+            "tellics whisper kibitz %2d tellics whisper kibitz %d tellics whisper kibitz %d tellics whisper kibitz %lu ",
+            depthField, value, centiseconds, nodeCount);
         PrintVariation(line);
         fputs("\n", stdout);
     } else {
@@ -55,9 +56,7 @@ static void PrintThinkingLine(int d, int score, const PathMove* line) {
 }
 
 // Starts the progress record of a search: nothing searched yet.
-static void StartProgress() {
-    searchProgress = SearchProgress{};
-}
+static void StartProgress() { searchProgress = SearchProgress{}; }
 
 // Notes the root move being searched: iteration d, index i of count moves.
 static void NoteRootMove(int d, int i, int count, const PathMove* record) {
@@ -147,7 +146,8 @@ static void PrepareRootSearch() {
     if (transpo) {
         if (!timeStamp) ClearStaleEntries();
         if (settings.showHashStats) {
-            printf("[%lu positions remaining in transposition table]\n", static_cast<unsigned long>(CountFilledEntries()));
+            printf("[%lu positions remaining in transposition table]\n",
+                   static_cast<unsigned long>(CountFilledEntries()));
         }
     }
     ClearHistory();

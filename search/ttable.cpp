@@ -31,18 +31,14 @@ static const int MinTtBits = 7;
 static const char* const keepMethodNames[5] = {"New", "Old", "Deep", "Big1", "BigAll"};
 
 // Mate scores are kept relative to the stored node: value fields beyond these bounds are mates.
-static const uint32_t MateFieldHigh = 16000 + MateThreshold;       // 25899
-static const uint32_t MateFieldLow = 16000 - MateThreshold - 1;    // 6100
+static const uint32_t MateFieldHigh = 16000 + MateThreshold;      // 25899
+static const uint32_t MateFieldLow = 16000 - MateThreshold - 1;   // 6100
 
 // "true" or "false" for a switch.
-static const char* BoolText(int on) {
-    return on ? "true" : "false";
-}
+static const char* BoolText(int on) { return on ? "true" : "false"; }
 
 // Entries in use: both levels with the two-level table, else the first level only.
-static uint32_t EntriesInUse() {
-    return twoLevelTable ? (1u << (nrTtBits + 1)) : (1u << nrTtBits);
-}
+static uint32_t EntriesInUse() { return twoLevelTable ? (1u << (nrTtBits + 1)) : (1u << nrTtBits); }
 
 // True when the entry holds the position of key (flag set, check and lock agree).
 static inline bool EntryMatches(const TtEntry& e, const HashKey& key) {
@@ -207,11 +203,10 @@ void TtStore(int depth, int flag, int value, const Move& move, uint32_t subtreeN
     TtEntry fresh;
     fresh.tag = (key.low & ~indexMask) | (storedDepth << 2) | (static_cast<uint32_t>(flag) & 3u);
     fresh.check = key.high;
-    fresh.data = (static_cast<uint32_t>(squareTo64[move.from]) << 26) |
-                 (static_cast<uint32_t>(squareTo64[move.to]) << 20) |
-                 (static_cast<uint32_t>(promotionIndex[move.promotion]) << 18) |
-                 (static_cast<uint32_t>(moveTypeIndex[move.flags]) << 15) |
-                 (static_cast<uint32_t>(value + 16000) & 0x7fffu);
+    fresh.data =
+        (static_cast<uint32_t>(squareTo64[move.from]) << 26) | (static_cast<uint32_t>(squareTo64[move.to]) << 20) |
+        (static_cast<uint32_t>(promotionIndex[move.promotion]) << 18) |
+        (static_cast<uint32_t>(moveTypeIndex[move.flags]) << 15) | (static_cast<uint32_t>(value + 16000) & 0x7fffu);
     fresh.subtreeNodes = subtreeNodes;
     fresh.stamp = static_cast<uint8_t>(startPly);
     fresh.unused[0] = fresh.unused[1] = fresh.unused[2] = 0;
@@ -293,9 +288,7 @@ uint32_t CountFilledEntries() {
 }
 
 // Filled entries as a percentage of the entries in use.
-double FillPercentage() {
-    return CountFilledEntries() * 100.0 / EntriesInUse();
-}
+double FillPercentage() { return CountFilledEntries() * 100.0 / EntriesInUse(); }
 
 // Collisions expected after n random writes into the entries in use: n - N(1 - e^(-n/N)).
 uint32_t ExpectedCollisions(uint32_t n) {

@@ -35,8 +35,8 @@ extern TtEntry* ttTable;
 
 // What a probe found.
 struct TtResult {
-    int8_t depth;       // -1 on a miss
-    int16_t value;      // converted for mate distance
+    int8_t depth;    // -1 on a miss
+    int16_t value;   // converted for mate distance
     uint8_t flag;
     uint32_t nodes;
     Move move;

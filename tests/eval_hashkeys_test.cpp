@@ -26,8 +26,8 @@ TEST(EvalRandom, SequenceMatchesTheLibraryGenerator) {
 static bool OffBoardSquare(int s) { return s < SqA1 || (s & 15) < 1 || (s & 15) > 8; }
 
 TEST(EvalHashKeys, KeysAreNonzeroUniqueAndOnlyOnPlayableSquares) {
-    HashKey (*const tables[6])[SquareCount] = {pawnHashTable, knightHashTable, bishopHashTable,
-                                               rookHashTable, queenHashTable, kingHashTable};
+    HashKey(*const tables[6])[SquareCount] = {pawnHashTable, knightHashTable, bishopHashTable,
+                                              rookHashTable, queenHashTable,  kingHashTable};
     const int savedFixed = hashSeedFixed;
     const uint32_t savedValue = hashSeedValue;
     hashSeedFixed = 1;

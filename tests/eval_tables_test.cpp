@@ -45,10 +45,10 @@ protected:
     int savedPhase = 0;
     int savedBonus = 1;
     int16_t savedEvalTable[EvalTypeCount][2][SquareCount];
-    SourceTable* const sources[12] = {&knightTable,          &kingTable,           &whiteBishopTable,
-                                      &blackBishopTable,     &whiteRookTable,      &blackRookTable,
-                                      &whiteQueenTable,      &blackQueenTable,     &whitePawnMiddleTable,
-                                      &blackPawnMiddleTable, &whitePawnEndTable,   &blackPawnEndTable};
+    SourceTable* const sources[12] = {&knightTable,          &kingTable,         &whiteBishopTable,
+                                      &blackBishopTable,     &whiteRookTable,    &blackRookTable,
+                                      &whiteQueenTable,      &blackQueenTable,   &whitePawnMiddleTable,
+                                      &blackPawnMiddleTable, &whitePawnEndTable, &blackPawnEndTable};
     SourceTable savedSources[12];
 };
 

@@ -99,4 +99,4 @@ TEST_F(GameDisplay, MoveTextsKeepTheirBlankLetterColumnsAfterwards) {
     EXPECT_STREQ(text, " g1-f3 ");
 }
 
-}  // namespace
+}   // namespace

@@ -151,4 +151,4 @@ TEST_F(GameEdit, PieceTextsFromDirectCallers) {
     }
 }
 
-}  // namespace
+}   // namespace

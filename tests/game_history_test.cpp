@@ -94,4 +94,4 @@ TEST_F(GameHistory, TakeBackLeavesTheLoopStateAlone) {
     EXPECT_EQ(game.forceMode, 0);
 }
 
-}  // namespace
+}   // namespace

@@ -162,4 +162,4 @@ TEST_F(ResultRules, MaterialReviewAdjustsValues) {
     EXPECT_EQ(materialValue[Bishop | White], 325);
 }
 
-}  // namespace
+}   // namespace

@@ -80,10 +80,10 @@ TEST_F(QuiescenceTest, StandPatFindsMateAndStalemateWithoutGenerating) {
         Setup(c.fen);
         const int16_t value = StandPat(-1, 0, 0, 0);
         switch (c.kind) {
-            case 0: EXPECT_EQ(value, 0); break;
-            case 1: EXPECT_EQ(value, -MateValue); break;
-            case 2: EXPECT_EQ(value, -ScoreInfinite); break;
-            default: EXPECT_EQ(value, StaticEval()); break;
+        case 0: EXPECT_EQ(value, 0); break;
+        case 1: EXPECT_EQ(value, -MateValue); break;
+        case 2: EXPECT_EQ(value, -ScoreInfinite); break;
+        default: EXPECT_EQ(value, StaticEval()); break;
         }
         EXPECT_EQ(LegalMoveCount() != 0, c.kind >= 2) << "the generator disagrees";
     }
@@ -255,4 +255,4 @@ TEST_F(QuiescenceTest, MisfitTableMovesAreReportedAsComments) {
     EXPECT_GE(illegalTtMoves, 2u);
 }
 
-}  // namespace
+}   // namespace

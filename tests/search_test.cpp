@@ -208,7 +208,8 @@ TEST_F(SearchTest, ThinkingLineForms) {
         {"ics", 1, 0, 0,
          "(^|\n)tellics whisper kibitz  1 tellics whisper kibitz 100001 tellics whisper kibitz [0-9]+ "
          "tellics whisper kibitz [0-9]+  a1xa8  {41}\n"},
-        {"edited analysis after a mate", 0, 1, 1, "\n 2 100001 [0-9]+ [0-9]+  a1xa8  {41} \\(--> Shortest mate found!\\)\n"},
+        {"edited analysis after a mate", 0, 1, 1,
+         "\n 2 100001 [0-9]+ [0-9]+  a1xa8  {41} \\(--> Shortest mate found!\\)\n"},
     };
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
@@ -461,4 +462,4 @@ TEST_F(SearchTest, MateIsFoundFarIntoAGame) {
     pos.ply = 0;
 }
 
-}  // namespace
+}   // namespace

@@ -157,9 +157,10 @@ static int RunEpd(const char* path, int maxDepth) {
 
 // Prints how the tool is called.
 static int Usage() {
-    fputs("usage: velmora-perft [--divide] \"<FEN>\" <depth>\n"
-          "       velmora-perft --epd FILE [--max-depth N]\n",
-          stderr);
+    fputs(
+        "usage: velmora-perft [--divide] \"<FEN>\" <depth>\n"
+        "       velmora-perft --epd FILE [--max-depth N]\n",
+        stderr);
     return 2;
 }
 
