@@ -42,9 +42,10 @@ if(VELMORA_PGO STREQUAL "generate" OR VELMORA_PGO STREQUAL "use")
   elseif(velmora_pgo_ok)
     file(GLOB velmora_pgo_profiles "${VELMORA_PGO_DIR}/*.gcda")
     if(velmora_pgo_profiles)
-      # Code the training did not run (the protocol front ends) is optimised as in the plain build.
+      # Code the training did not run (the protocol front ends) is optimised as in the plain build, and so
+      # is a routine changed since the training (a build of this folder without `make`).
       velmora_pgo_apply(-fprofile-use=${VELMORA_PGO_DIR} ${velmora_pgo_prefix} -fprofile-partial-training
-                        -Wno-missing-profile)
+                        -Wno-missing-profile -Wno-coverage-mismatch)
       message(STATUS "Profile-guided optimisation from ${VELMORA_PGO_DIR}")
     else()
       message(STATUS "No profiles in ${VELMORA_PGO_DIR}: plain build")
