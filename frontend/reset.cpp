@@ -48,6 +48,7 @@ static void ResetFrontEndState() {
     memset(wordBuffer, 0, sizeof wordBuffer);
     captureMark = '-';
     inputStream = stdin;
+    ResetInputBuffer();
 }
 
 // Evaluation, keys and geometry: the values, the built-in source tables and the tables InitAll builds.

@@ -13,7 +13,7 @@ struct PathMove {
 extern uint16_t allocatedPathMoves;
 extern uint32_t nodes, nodeBase, interiorNodes, leafNodes, quiesNodes, illegalTtMoves;
 extern uint16_t startPly;
-extern int searchStoppedByInput;   // the last search was stopped by a waiting input line (analysis only)
+extern int searchStoppedByInput;   // the last search was stopped by a waiting input line
 
 // Nodes closer than this to the end of the per-ply stacks are scored statically and not searched.
 constexpr int StackGuardMargin = 4;
@@ -29,6 +29,9 @@ void ReleasePathPool();
 int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot);
 // Starts the count of nodes between two looks at the input afresh (process start).
 void ResetInputPoll();
+// Asks the front end about waiting input (searchInputCheck); true, with searchStoppedByInput set, when the
+// search must stop for it.
+bool InputStopsSearch();
 // Trace output of the path from ply `from` to ply `to`.
 void PrintPath(int from, int to);
 

@@ -8,9 +8,13 @@
 # for White. (fairymax itself never underpromotes, so only the engine's own
 # underpromotions can be exercised.) The PGN file
 # and xboard's debug log of each match are judged by xboard/check_match.py:
-# any game lost by an illegal move, a false claim, a forfeit, a crash or a
-# silent engine fails the test. The matches' files are kept in
+# any game lost by an illegal move, a false claim, a forfeit, a crash or on
+# time fails the test. The matches' files are kept in
 # $VELMORA_BUILD_DIR/xboard-match for inspection.
+#
+# Besides, a short analysis session of a loaded position: xboard sends "."
+# every two seconds, and xboard/check_analysis.py requires a stat01 answer to
+# each, no error line, and an analysis that goes on deepening meanwhile.
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,13 +32,15 @@ missing=
 [ -n "$xboard" ] || missing="$missing xboard"
 [ -n "$xvfb" ] || missing="$missing xvfb-run"
 [ -n "$fairymax" ] || missing="$missing fairymax"
+command -v python3 >/dev/null 2>&1 || missing="$missing python3"
+# Exit status 77: the test could not run here, and CTest reports it as skipped.
 if [ -n "$missing" ]; then
-  echo "SKIP:$missing not installed (apt-get install xboard xvfb fairymax)"
-  exit 0
+  echo "SKIP:$missing not installed (apt-get install xboard xvfb fairymax python3)"
+  exit 77
 fi
 if [ "${VELMORA_SANITIZE:-OFF}" = "ON" ]; then
   echo "SKIP: xboard matches are not played with the sanitizer build (too slow for the clock)"
-  exit 0
+  exit 77
 fi
 
 engine=${VELMORA_BINARY:-${VELMORA_BUILD_DIR:-$here/../build}/velmora}
@@ -76,6 +82,21 @@ run_match() {
   )
 }
 
+# An analysis session of about ten seconds, ended by the timeout (xboard
+# itself never leaves analysis mode).
+run_analysis() {
+  local dir=$out/analysis
+  mkdir -p "$dir/home" "$dir/engine"
+  (
+    cd "$dir" &&
+    HOME=$dir/home timeout -k 5 11 "$xvfb" -a -n "$display" -e "$dir/xvfb.err" \
+      "$xboard" -noGUI -saveSettingsOnExit false -fcp "$engine" -fd "$dir/engine" \
+      -initialMode Analysis -loadPositionFile "$here/xboard/black_castling.fen" \
+      -soundProgram true -debug -nameOfDebugFile debug.txt >xboard.out 2>&1
+    echo $? >status
+  )
+}
+
 # Free Xvfb display numbers differ from run to run; start each match's
 # search at its own number.
 base=$(( 200 + ($$ % 200) * 4 ))
@@ -85,6 +106,10 @@ parallel=1
 matches=(start setup promotion)
 start_time=$(date +%s)
 pids=()
+display=$(( base + 3 ))
+run_analysis &
+analysis_pid=$!
+[ "$parallel" -gt 1 ] || wait "$analysis_pid"
 for i in 0 1 2; do
   display=$(( base + i ))
   case ${matches[$i]} in
@@ -97,7 +122,7 @@ for i in 0 1 2; do
   pids+=($!)
   [ "$parallel" -gt 1 ] || wait "${pids[-1]}"
 done
-wait "${pids[@]}"
+wait "${pids[@]}" "$analysis_pid"
 
 status=0
 echo "xboard matches against fairymax ($(basename "$fairymax")), $(( $(date +%s) - start_time )) s:"
@@ -117,6 +142,8 @@ for name in "${matches[@]}"; do
   games=2; [ "$name" = promotion ] && games=3
   python3 "$here/xboard/check_match.py" "$name" "$games" "$dir" "${labels[@]}" || status=1
 done
+echo "xboard analysis session:"
+python3 "$here/xboard/check_analysis.py" "$out/analysis/debug.txt" || status=1
 if [ "$status" -ne 0 ]; then
   echo "xboard match test FAILED; PGN files and debug logs are in $out"
 else
