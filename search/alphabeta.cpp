@@ -306,6 +306,7 @@ int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot) {
                         continue;
                     }
                 }
+                TtPrefetchChild(m);
                 MakeMove(m);
                 bool improved = false;
                 PathMove* child = nullptr;

@@ -268,6 +268,7 @@ int16_t Quiescence(int alpha, int beta, PathMove** slot, int ttDepth, int ttValu
         if (w > 0) SiftDownBest(list, 0, w);
         const Move m = list[0];
         if (!(hasRef && MoveEquals(m, refMove))) {
+            TtPrefetchChild(m);
             MakeMove(m);
             PathMove* child = nullptr;
             const int v = -Quiescence(-beta, -alpha, &child, -2, 0, 0, 0);

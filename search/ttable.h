@@ -47,6 +47,10 @@ void PrintTtDefaults(int sizeBits);
 void PrintTtSettings();
 // Replaces any earlier table by 2^nrTtBits entries, every tag 0; ends the process on failure.
 void AllocateTranspositionTable();
+// Starts loading the first-level slot of the position after m into the cache, its key estimated from the
+// moving and the captured piece (castling, promotion and en-passant changes left out: a wrong guess only
+// loads a line in vain), so that the load overlaps MakeMove.
+void TtPrefetchChild(const Move& m);
 // Probes the current position.
 void TtProbe(TtResult* result);
 // Stores a result for the current position under the replacement rules.
