@@ -225,6 +225,8 @@ static MoveOutcome SearchGeneratedMoves(NodeSearch& node, PathMove** slot) {
     MoveOutcome outcome = MovesSearched;
     for (int w = count - 1; w >= 0 && outcome == MovesSearched; w--) {
         const Move m = list[NextBestMove(heap, w)];
+        // The next move's child slot starts loading while this one is searched.
+        if (w > 0) TtPrefetchChild(list[LikelyNextMove(heap, w)]);
         if (!(node.hasRef && MoveEquals(m, node.refMove)) && !(node.hasTtMove && MoveEquals(m, node.ttMove)))
             outcome = SearchNodeMove(node, m, slot);
         heap[0] = heap[w];

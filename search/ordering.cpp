@@ -135,5 +135,21 @@ int NextBestMove(OrderedMove* heap, int last) {
     return heap[0].index;
 }
 
+// The best of heap[last] and the root's children within 0..last-1: the next extraction's likely move.
+int LikelyNextMove(const OrderedMove* heap, int last) {
+    if (last == 0) return -1;
+    const uint16_t* rows = HistoryRows();
+    int best = last;
+    uint64_t bestRank = RankOf(heap[last], rows);
+    for (int c = 1; c <= 2 && c < last; c++) {
+        const uint64_t rank = RankOf(heap[c], rows);
+        if (rank > bestRank) {
+            best = c;
+            bestRank = rank;
+        }
+    }
+    return heap[best].index;
+}
+
 // Clears both colours' history counters.
 void ClearHistory() { memset(history, 0, sizeof(history)); }

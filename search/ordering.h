@@ -31,5 +31,8 @@ void BuildMoveHeap(OrderedMove* heap, const Move* list, int count);
 // Sifts the root within 0..last (when last > 0) and returns the list index of the best move; the caller then
 // moves heap[last] to the root. The same order and ties as SiftDownBest on the moves themselves.
 int NextBestMove(OrderedMove* heap, int last);
+// The list index of the move that NextBestMove(heap, last - 1) will likely return once heap[last] has been
+// moved to the root (unless a history counter changes meanwhile); -1 when last is 0.
+int LikelyNextMove(const OrderedMove* heap, int last);
 // Clears both colours' history counters.
 void ClearHistory();

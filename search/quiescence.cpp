@@ -112,6 +112,8 @@ static void SearchCaptureList(CaptureNode& node, Move* list, int count, PathMove
     BuildMoveHeap(heap, list, count);
     for (int w = count - 1; w >= 0; w--) {
         const Move m = list[NextBestMove(heap, w)];
+        // The next capture's child slot starts loading while this one is searched.
+        if (w > 0) TtPrefetchChild(list[LikelyNextMove(heap, w)]);
         if (!(node.hasRef && MoveEquals(m, node.refMove))) {
             MakeSearchMove(m);
             PathMove* child = nullptr;
