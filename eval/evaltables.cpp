@@ -254,8 +254,9 @@ static int16_t PsqSumOf(int colour) {
 
 void ComputePsqSums() {
     pos.psqSum[White] = PsqSumOf(White);
-    // Quirk: every recomputation writes an empty line between the two sums; the output has always carried it.
-    fputs("\n", stdout);
+    // Quirk: every recomputation writes an empty line between the two sums; the xboard output has always
+    // carried it. A UCI session prints only UCI lines.
+    if (!game.uciMode) fputs("\n", stdout);
     pos.psqSum[Black] = PsqSumOf(Black);
 }
 
@@ -289,6 +290,13 @@ void ScaleEvalTables() {
         DivideTable(white ? whiteRookTable : blackRookTable, divisor);
     }
     DivideTable(kingTable, divisor);
+}
+
+void SwitchToEndgameIfDue() {
+    if (endgamePhase == 0 && pos.material[Black] <= 5000 && pos.material[White] <= 5000) {
+        endgamePhase = 1;
+        ScaleEvalTables();
+    }
 }
 
 void ResetSourceTables() {

@@ -19,6 +19,7 @@
 #include "frontend/moveinput.h"
 #include "frontend/result.h"
 #include "frontend/startup.h"
+#include "frontend/uci.h"
 #include "position.h"
 #include "settings.h"
 #include "search/think.h"
@@ -26,6 +27,9 @@
 GameControl game;
 char lineBuffer[256];
 char wordBuffer[256];
+
+// A command other than blank lines has been handled: "uci" no longer selects the UCI front end.
+static int commandSeen = 0;
 
 // A line read ahead (after "a2a3") and handled before the next read.
 static char heldLine[256];
@@ -449,10 +453,7 @@ static TurnOutcome EngineTurn() {
         return TurnReadInput;
     }
     // 2. Endgame switch, at most once in the life of the process.
-    if (endgamePhase == 0 && game.analyzeMode == 0 && pos.material[Black] <= 5000 && pos.material[White] <= 5000) {
-        endgamePhase = 1;
-        ScaleEvalTables();
-    }
+    if (game.analyzeMode == 0) SwitchToEndgameIfDue();
     // 3. Material review once the game is under way.
     if (game.moveNumber > 0) ReviewMaterial();
     // 4. The search, to the low byte of the depth limit taken as signed.
@@ -493,6 +494,12 @@ static TurnOutcome EngineTurn() {
 static bool HandleLine() {
     // 10. Lines of blanks are ignored.
     if (IsBlankLine(lineBuffer)) return true;
+    // "uci" as the first command: the whole session speaks UCI.
+    if (!commandSeen && IsUciRequest(lineBuffer)) {
+        UciSession();
+        return false;
+    }
+    commandSeen = 1;
     // 11. The console prompt.
     if (!game.xboardMode) fputs("\n> ", stdout);
     // 12. The first word.
@@ -505,6 +512,7 @@ static bool HandleLine() {
 void CommandLoop() {
     game.forceMode = 1;
     heldLineValid = 0;
+    commandSeen = 0;
     for (;;) {
         // 1. The engine's turn: its colour to move outside force mode, or analysis.
         int engineToMove = (game.engineSide == pos.sideToMove && game.forceMode == 0) || game.analyzeMode;

@@ -11,6 +11,7 @@
 #include "frontend/input.h"
 #include "frontend/moveformat.h"
 #include "gamecontrol.h"
+#include "searchinput.h"
 #include "search/ordering.h"
 #include "search/quiescence.h"
 #include "search/timecontrol.h"
@@ -20,10 +21,13 @@
 uint16_t allocatedPathMoves = 0;
 uint32_t nodes, nodeBase, interiorNodes, leafNodes, quiesNodes, illegalTtMoves;
 uint16_t startPly = 0;
+uint16_t deepestPly = 0;
 int searchStoppedByInput = 0;
 
-// Interior nodes between two looks at the input while analysing (a few milliseconds of search).
+// Interior nodes between two looks at the input while analysing (a few milliseconds of search); a UCI
+// session looks more often, so that "stop" is answered within a few milliseconds.
 static constexpr int InputPollInterval = 1024;
+static constexpr int UciInputPollInterval = 128;
 static int inputPollCountdown = InputPollInterval;
 
 void ResetInputPoll() { inputPollCountdown = InputPollInterval; }
@@ -224,8 +228,14 @@ int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot) {
     NodeLimitTest();
     if (game.abortSearch) return -ScoreInfinite;
     if (--inputPollCountdown <= 0) {
-        inputPollCountdown = InputPollInterval;
-        if (game.analyzeMode) {
+        inputPollCountdown = game.uciMode ? UciInputPollInterval : InputPollInterval;
+        if (game.uciMode) {
+            // UCI: "stop", "ponderhit" and "quit" are heard during every search, and the hard deadline holds.
+            if (UciSearchMustStop() || HardDeadlineReached()) {
+                game.abortSearch = 1;
+                return -ScoreInfinite;
+            }
+        } else if (game.analyzeMode) {
             if (InputPending()) {
                 searchStoppedByInput = 1;
                 game.abortSearch = 1;

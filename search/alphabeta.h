@@ -13,6 +13,7 @@ struct PathMove {
 extern uint16_t allocatedPathMoves;
 extern uint32_t nodes, nodeBase, interiorNodes, leafNodes, quiesNodes, illegalTtMoves;
 extern uint16_t startPly;
+extern uint16_t deepestPly;        // deepest ply the current search has reached (capture search included)
 extern int searchStoppedByInput;   // the last search was stopped by a waiting input line (analysis only)
 
 // Nodes closer than this to the end of the per-ply stacks are scored statically and not searched.

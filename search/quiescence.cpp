@@ -205,6 +205,7 @@ int16_t Quiescence(int alpha, int beta, PathMove** slot, int ttDepth, int ttValu
         return StaticEval();
     }
 
+    if (pos.ply > deepestPly) deepestPly = pos.ply;
     // 1. and 2. Stand pat.
     const int standPat = StandPat(ttDepth, ttValueIn, ttFlag, ttNodes);
     if (standPat >= beta || (searchNodeCap != 0 && nodes >= searchNodeCap)) {

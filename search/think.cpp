@@ -10,13 +10,18 @@
 #include "eval/evaltables.h"
 #include "frontend/input.h"
 #include "gamecontrol.h"
+#include "searchinput.h"
 #include "search/ordering.h"
 #include "search/quiescence.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
+#include "search/uciinfo.h"
 #include "settings.h"
 
 int analyzeMateFound = 0;
+Move expectedReply = Move{0, 0, 0, 0, 0};
+Move rootMoveFilter[RootSlots];
+int rootMoveFilterCount = 0;
 
 // Start plies above this draw a warning.
 static constexpr int StartPlyWarningLimit = 455;
@@ -31,8 +36,13 @@ void PrintVariation(const PathMove* record) {
     for (int k = (6 - n % 6) % 6; k > 0; k--) fputs("        ", stdout);
 }
 
-// One thinking line for iteration d with the given score and the first root record's variation.
-static void PrintThinkingLine(int d, int value, const PathMove* line) {
+// One thinking line for iteration d with the given score and the first root record's variation; in a UCI
+// session an "info" line, which also tells whether the score is a bound.
+static void PrintThinkingLine(int d, int value, const PathMove* line, int bound = BoundExact) {
+    if (game.uciMode) {
+        PrintUciInfo(d, value, bound, line);
+        return;
+    }
     if (!game.postThinking) return;
     const int depthField = (d >= 1 && d <= 31) ? d : 0;
     const int centiseconds = ElapsedCentiseconds();
@@ -55,6 +65,7 @@ static void PrintThinkingLine(int d, int value, const PathMove* line) {
 
 // True while analysing when an input line waits: the search is to stop for it.
 static bool InputStopsSearch() {
+    if (game.uciMode) return UciSearchMustStop();
     if (game.analyzeMode && InputPending()) {
         searchStoppedByInput = 1;
         return true;
@@ -90,6 +101,20 @@ static void ReportNoMove(Move* resultMove) {
     resultMove->from = 0;
 }
 
+// Keeps the root moves that rootMoveFilter names (UCI "searchmoves"), in their order; all when none is named.
+static uint8_t FilterRootMoves(Move* list, uint8_t count) {
+    uint8_t kept = 0;
+    for (int i = 0; i < count; i++) {
+        for (int k = 0; k < rootMoveFilterCount; k++) {
+            if (MoveEquals(list[i], rootMoveFilter[k])) {
+                list[kept++] = list[i];
+                break;
+            }
+        }
+    }
+    return kept > 0 ? kept : count;
+}
+
 // Capture search of the root position only: no move, no output, no score.
 static void QuiescenceOnlySearch(Move* resultMove) {
     BuildEvalTables();
@@ -121,6 +146,8 @@ void Think(int depth, Move* resultMove, int16_t* score) {
     // 4. Root records and search counters.
     PathMove* records[RootSlots] = {};
     nodes = nodeBase = interiorNodes = leafNodes = quiesNodes = 0;
+    deepestPly = pos.ply;
+    expectedReply = Move{0, 0, 0, 0, 0};
     ttReads = ttHits = ttWrites = ttCollisions = 0;
     illegalTtMoves = 0;
 
@@ -137,7 +164,7 @@ void Think(int depth, Move* resultMove, int16_t* score) {
         // The warning stays, but the search starts at the real ply: a start ply held at 455 would
         // count mate distances from there, misreading mates in long games and flipping their sign
         // past ply 10455.
-        fputs("Warning: startPly too big!\n", stdout);
+        fputs(game.uciMode ? "info string Warning: startPly too big!\n" : "Warning: startPly too big!\n", stdout);
     }
 
     // 7. to 9. Table clearing, history and evaluation tables.
@@ -158,6 +185,7 @@ void Think(int depth, Move* resultMove, int16_t* score) {
         ReportNoMove(resultMove);
         return;
     }
+    if (rootMoveFilterCount > 0) count = FilterRootMoves(list, count);
 
     // 11. and 12. Order them, the table move first.
     SortMoves(list, count);
@@ -209,6 +237,7 @@ void Think(int depth, Move* resultMove, int16_t* score) {
         for (int i = 0; i < count; i++) {
             const int best = current;
             bool newBest = false;
+            int newBestValue = 0;   // the new best move's score: its re-search's, else the null window's bound
             MakeMove(list[i]);
             if (i == 0) {
                 const int lo = d == 1 ? -ScoreInfinite : static_cast<int16_t>(best - pawnValue);
@@ -224,11 +253,11 @@ void Think(int depth, Move* resultMove, int16_t* score) {
                     if (d == 1) current = 0;
                     PrintThinkingLine(d, current, records[0]);
                 } else if (v >= hi) {
-                    PrintThinkingLine(d, v, records[0]);
+                    PrintThinkingLine(d, v, records[0], BoundLower);
                     const int r = -AlphaBeta(d - 1, -ScoreInfinite, -v, &records[0]->next);
                     if (!game.abortSearch) current = r;   // an aborted re-search's score means nothing
                 } else if (v <= lo) {
-                    PrintThinkingLine(d, v, records[0]);
+                    PrintThinkingLine(d, v, records[0], BoundUpper);
                     const int r = -AlphaBeta(d - 1, -v, ScoreInfinite, &records[0]->next);
                     if (!game.abortSearch) current = r;
                 } else {
@@ -241,10 +270,14 @@ void Think(int depth, Move* resultMove, int16_t* score) {
                     const int r = -AlphaBeta(d - 1, -ScoreInfinite, -v, &records[i]->next);
                     if (!game.abortSearch) current = r;
                     newBest = true;
+                    newBestValue = game.abortSearch ? v : r;
                 }
             }
             UnmakeMove();
-            if (newBest) MoveToFront(list, records, i);
+            if (newBest) {
+                MoveToFront(list, records, i);
+                if (game.uciMode) PrintUciInfo(d, newBestValue, game.abortSearch ? BoundLower : BoundExact, records[0]);
+            }
             if (game.abortSearch) break;
             if (current == MateValue - d) {
                 if (game.analyzeMode) {
@@ -256,6 +289,8 @@ void Think(int depth, Move* resultMove, int16_t* score) {
                 }
             }
         }
+
+        if (game.uciMode && !game.abortSearch) PrintUciIterationEnd(d, current, records[0]);
 
         // 4. and 5. Time for the statistics; history credit for a quiet best move.
         iterationSeconds = ElapsedSeconds();
@@ -279,6 +314,7 @@ void Think(int depth, Move* resultMove, int16_t* score) {
     // 15. Finish: result, release, statistics and the root store.
     *resultMove = list[0];
     *score = static_cast<int16_t>(current);
+    if (records[0] != nullptr && records[0]->next != nullptr) expectedReply = records[0]->next->move;
     ReleaseMoveList(list);
     for (int i = 0; i < count; i++) ReleasePath(records[i]);
     nodes -= nodeBase;
