@@ -635,14 +635,14 @@ static bool HasLegalMove() {
     return false;
 }
 
-// The steps the xboard loop takes before a game search: the endgame switch and, once moves have been
-// played, the material review.
+// The steps the xboard loop takes before a game search: the endgame switch and the material review, which
+// runs there once "go" counts a move of the engine's among the moves played since the set-up.
 static void PrepareGameSearch() {
     game.engineSide = pos.sideToMove;
     game.forceMode = 0;
     game.analyzeMode = 0;
     SwitchToEndgameIfDue();
-    if (pos.ply > 0) ReviewMaterial();
+    if (pos.ply > 0 && pos.ply / 2 + (pos.sideToMove == Black ? 1 : 0) > 0) ReviewMaterial();
 }
 
 // "go ...": searches the current position within the request's limits and answers "bestmove".
