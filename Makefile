@@ -1,7 +1,9 @@
 # Set-up and everyday commands. `make` builds the release engine and tools into build/.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# `make install` puts velmora, velmora-perft and velmora-bench into $(DESTDIR)$(PREFIX)/bin.
+PREFIX ?= /usr/local
 
-.PHONY: all release run test asan test-asan clean
+.PHONY: all release run test asan test-asan install clean
 
 all: release
 
@@ -12,8 +14,10 @@ release:
 run: release
 	./build/velmora
 
-# Every test, against the release build and then against the sanitizer build.
+# Every test, against the release build and then against the sanitizer build. Building the target
+# velmora_tests first stops here with a clear message when GoogleTest is missing.
 test: release
+	cmake --build build -j $(JOBS) --target velmora_tests
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan
 
@@ -22,7 +26,11 @@ asan:
 	cmake --build build-asan -j $(JOBS)
 
 test-asan: asan
+	cmake --build build-asan -j $(JOBS) --target velmora_tests
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 clean:
 	rm -rf build build-asan

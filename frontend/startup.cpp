@@ -1,4 +1,5 @@
-// Program entry: unbuffered streams, a harmless SIGINT, the size and seed options, the banner.
+// Program entry: unbuffered streams, a harmless SIGINT, the size and seed options, the usage and version
+// answers, the banner.
 #include "frontend/startup.h"
 
 #include <csignal>
@@ -36,10 +37,15 @@ static bool ParseSeed(const char* text, uint32_t* value) {
     return true;
 }
 
-// Scans the arguments for the size options and the seed option.
-static void ReadOptions(int argc, char** argv) {
+// What the command line asks for besides playing.
+enum StartRequest { StartPlay, StartHelp, StartVersion };
+
+// Scans the arguments for the size options, the seed option and the first --help, -h or --version.
+static StartRequest ReadOptions(int argc, char** argv) {
     int i = 1;
     while (i < argc) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) return StartHelp;
+        if (strcmp(argv[i], "--version") == 0) return StartVersion;
         int matched = -1;
         for (int k = 0; k < static_cast<int>(sizeof hashOptions / sizeof hashOptions[0]); k++) {
             if (strcmp(argv[i], hashOptions[k].name) == 0) {
@@ -62,6 +68,23 @@ static void ReadOptions(int argc, char** argv) {
             i += 1;
         }
     }
+    return StartPlay;
+}
+
+// Prints the command-line usage for a person at a console.
+static void PrintUsage() {
+    fputs("Usage: velmora [-hash-N] [-seed N]\n"
+          "A chess engine for interfaces that speak the xboard/WinBoard protocol (version 2) over\n"
+          "standard input and output; a chess GUI starts it, or type commands at its prompt.\n"
+          "\n"
+          "  -hash-N     transposition table size, N one of 3, 6, 12, 22, 32, 82, 164 (default 32)\n"
+          "  -seed N     draw the hash keys from seed N (0 to 4294967295) instead of the clock\n"
+          "  -h, --help  show this text and exit\n"
+          "  --version   show the name and version and exit\n"
+          "\n"
+          "Settings are read from velmora.ini in the working directory at every new game.\n"
+          "More in README.md: commands, clocks, the configuration keys.\n",
+          stdout);
 }
 
 // Installs itself again for the signal it received and does nothing else.
@@ -93,8 +116,11 @@ int EngineMain(int argc, char** argv) {
     setvbuf(stdin, nullptr, _IONBF, 0);
     // 3. An interrupt never stops the engine.
     signal(SIGINT, IgnoreInterrupt);
-    // 4. The command-line options.
-    ReadOptions(argc, argv);
+    // 4. The command-line options; --help and --version answer and end before the engine starts.
+    const StartRequest request = ReadOptions(argc, argv);
+    if (request == StartHelp) PrintUsage();
+    if (request == StartVersion) printf("VelMora %s\n", engineVersion);
+    if (request != StartPlay) return 0;
     // 5. Banner and notice, then the first prompt.
     PrintBanner();
     fputs("\n--------\n", stdout);

@@ -41,7 +41,7 @@ TEST(BoardPerftTool, ReferenceFiles) {
     };
     for (const Case& c : cases) {
         int status = -1;
-        const std::string out = RunCommand(Tool() + " --epd " + VELMORA_SHARED_DIR + "/perft/" + c.file +
+        const std::string out = RunCommand(Tool() + " --epd " + VELMORA_SOURCE_DIR + "/tests/data/" + c.file +
                                         " --max-depth " + std::to_string(c.maxDepth),
                                     &status);
         EXPECT_EQ(status, 0) << out;

@@ -38,9 +38,46 @@ TEST(FrontStartup, QuitEndsWithoutCounters) {
 }
 
 TEST(FrontStartup, ArgumentsNeverPrintOrFail) {
-    EngineRun r = RunEngine({}, {"-hash-22", "-hash-3", "-HASH-6", "-hash-6x", "-seed", "zz", "-seed"});
+    // Near misses of --help and --version are unknown arguments too.
+    EngineRun r = RunEngine({}, {"-hash-22", "-hash-3", "-HASH-6", "-hash-6x", "-seed", "zz", "-help", "--HELP",
+                                 "-H", "--help=1", "-version", "-v", "-V", "--versions", "-seed"});
     EXPECT_EQ(r.output, std::string(Banner) + Counters);
     EXPECT_EQ(r.status, 0);
+}
+
+// --help, -h and --version answer for a person at a console and end at once: no banner, no input read.
+TEST(FrontStartup, HelpAndVersionAnswerAndExit) {
+    const std::string help = RunEngine({"xboard", "ping 1"}, {"--help"}).output;
+    EXPECT_EQ(help.rfind("Usage: velmora", 0), 0u) << help;
+    EXPECT_EQ(help.find("VelMora chess engine"), std::string::npos) << help;
+    EXPECT_EQ(help.find("pong"), std::string::npos) << help;
+    for (const char* part : {"Usage: velmora", "-hash-N", "-seed N", "-h, --help", "--version",
+                             "xboard/WinBoard protocol", "velmora.ini in the working directory at every new game",
+                             "README.md"}) {
+        EXPECT_NE(help.find(part), std::string::npos) << part << " missing in:\n" << help;
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"--help", {"--help"}, help},
+        {"-h", {"-h"}, help},
+        {"--version", {"--version"}, "VelMora 1.23wb KX\n"},
+        {"after other options", {"-seed", "5", "-hash-3", "x", "-h"}, help},
+        {"after an unknown argument", {"-x", "--version"}, "VelMora 1.23wb KX\n"},
+        {"the first of the two counts", {"--version", "--help"}, "VelMora 1.23wb KX\n"},
+        {"the other way round", {"-h", "--version"}, help},
+    };
+    for (const Case& c : cases) {
+        EngineRun r = RunEngine({"xboard", "ping 1", "new", "go"}, c.args);
+        EXPECT_EQ(r.output, c.output) << c.name;
+        EXPECT_EQ(r.status, 0) << c.name;
+    }
+    // The argument after a size option is skipped unexamined, --help included: the engine starts.
+    EngineRun r = RunEngine({"xboard", "ping 1"}, {"-hash-3", "--help"});
+    EXPECT_EQ(r.output, std::string(Banner) + XboardStart + "pong 1\n" + Counters);
 }
 
 TEST(FrontProtocol, FeatureLinesInOrder) {

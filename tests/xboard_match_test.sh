@@ -28,13 +28,15 @@ missing=
 [ -n "$xboard" ] || missing="$missing xboard"
 [ -n "$xvfb" ] || missing="$missing xvfb-run"
 [ -n "$fairymax" ] || missing="$missing fairymax"
+command -v python3 >/dev/null 2>&1 || missing="$missing python3"
+# Exit status 77: the test could not run here, and CTest reports it as skipped.
 if [ -n "$missing" ]; then
-  echo "SKIP:$missing not installed (apt-get install xboard xvfb fairymax)"
-  exit 0
+  echo "SKIP:$missing not installed (apt-get install xboard xvfb fairymax python3)"
+  exit 77
 fi
 if [ "${VELMORA_SANITIZE:-OFF}" = "ON" ]; then
   echo "SKIP: xboard matches are not played with the sanitizer build (too slow for the clock)"
-  exit 0
+  exit 77
 fi
 
 engine=${VELMORA_BINARY:-${VELMORA_BUILD_DIR:-$here/../build}/velmora}
