@@ -241,14 +241,13 @@ static void ApplyOption(const char* name, const char* value) {
     int64_t v = 0;
     if (SameWord(name, "Hash")) {
         if (!SpinValue("Hash", value, HashMinMb, HashMaxMb, &v)) return;
-        const int bits = HashBitsFor(v);
-        if (!ResizeTranspositionTable(bits)) {
+        if (!ResizeTranspositionTable(HashBitsFor(v))) {
             printf("info string Hash: no memory for %lld MB; the table stays as it was\n", static_cast<long long>(v));
             return;
         }
         hashMegabytes = static_cast<int>(v);
-        hashBitsChosen = bits;
-        game.hashSizeBits = bits;
+        hashBitsChosen = nrTtBits + 1;   // the size in use, which a harness may have limited
+        game.hashSizeBits = hashBitsChosen;
         game.hashSizeChosen = 1;
     } else if (SameWord(name, "Clear Hash")) {
         ClearTranspositionTable();

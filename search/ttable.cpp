@@ -22,6 +22,7 @@ uint32_t nodeLimit = 0xffffffffu;
 uint16_t tracePly = 0;
 uint32_t ttReads, ttHits, ttWrites, ttCollisions;
 TtEntry* ttTable = nullptr;
+int ttSizeBitsCap = 0;
 
 static const int DefaultSizeBits = 19;
 static const size_t HugePageBytes = static_cast<size_t>(2) << 20;
@@ -317,6 +318,7 @@ int SampleFillPermille() {
 
 bool ResizeTranspositionTable(int sizeBits) {
     if (sizeBits - 1 < MinTtBits || sizeBits > MaxTtSizeBits) return false;
+    if (ttSizeBitsCap > 0 && sizeBits > ttSizeBitsCap) sizeBits = ttSizeBitsCap;
     const size_t bytes = (static_cast<size_t>(1) << sizeBits) * sizeof(TtEntry);
     const size_t alignment = bytes >= HugePageBytes ? HugePageBytes : CacheLineBytes;
     void* block = nullptr;

@@ -41,6 +41,8 @@ struct TtResult {
 
 // Largest size choice (log2 of entries, both levels): the entry counts and indices are 32-bit.
 constexpr int MaxTtSizeBits = 31;
+// A harness's limit on the sizes ResizeTranspositionTable sets up (0: none); the engine itself never sets it.
+extern int ttSizeBitsCap;
 
 // Sets the settings, prints them, allocates and empties the table; ends the process on failure.
 void InitTranspositionTable();
