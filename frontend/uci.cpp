@@ -57,7 +57,6 @@ static std::deque<std::string> heldLines;
 
 static int hashMegabytes = HashDefaultMb;
 static int hashBitsChosen = 0;          // size choice of "setoption name Hash"; 0: none made
-static int ponderOption = 0;
 static int64_t moveOverheadMs = OverheadDefaultMs;
 
 // The position as its last "position" command gave it: the base and the move words played from it.
@@ -252,9 +251,10 @@ static void ApplyOption(const char* name, const char* value) {
     } else if (SameWord(name, "Clear Hash")) {
         ClearTranspositionTable();
     } else if (SameWord(name, "Ponder")) {
-        if (SameWord(value, "true")) ponderOption = 1;
-        else if (SameWord(value, "false")) ponderOption = 0;
-        else printf("info string Ponder: value '%s' is neither true nor false\n", value);
+        // The interface asks for pondering with "go ponder"; the option only says that it may.
+        if (!SameWord(value, "true") && !SameWord(value, "false")) {
+            printf("info string Ponder: value '%s' is neither true nor false\n", value);
+        }
     } else if (SameWord(name, "Move Overhead")) {
         if (SpinValue("Move Overhead", value, 0, OverheadMaxMs, &v)) moveOverheadMs = v;
     } else {
@@ -724,7 +724,6 @@ void UciSession() {
     heldLines.clear();
     hashMegabytes = HashDefaultMb;
     hashBitsChosen = 0;
-    ponderOption = 0;
     moveOverheadMs = OverheadDefaultMs;
     positionBase = "startpos";
     playedWords.clear();
