@@ -77,10 +77,18 @@ static const char* ParsePlacement(const char* s, Piece* squares, char* error, si
     return s;
 }
 
-// Reads an optional move counter; returns the text after it, or null when it is not a number.
-static const char* ParseCounter(const char* s, const char* name, char* error, size_t errorSize) {
+// Move counters above this are read as this (the engine's games are far shorter).
+static constexpr int32_t MaxFullMoveNumber = 1000000;
+
+// Reads an optional move counter into *value (saturating); returns the text after it, or null when it is
+// not a number.
+static const char* ParseCounter(const char* s, const char* name, int32_t* value, char* error, size_t errorSize) {
     const char* start = s;
-    while (*s >= '0' && *s <= '9') s++;
+    int32_t v = 0;
+    for (; *s >= '0' && *s <= '9'; s++) {
+        if (v < MaxFullMoveNumber) v = v * 10 + (*s - '0');
+    }
+    *value = v < MaxFullMoveNumber ? v : MaxFullMoveNumber;
     if (s == start || !AtFieldEnd(s)) {
         snprintf(error, errorSize, "the %s is not a number", name);
         return nullptr;
@@ -168,14 +176,16 @@ bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
         }
         s += 2;
     }
-    // 5. The halfmove and fullmove counters are optional and not kept.
+    // 5. The halfmove and fullmove counters are optional; the fullmove number numbers the moves from here
+    // (1 when it is missing or 0), the halfmove clock is not kept.
     s = SkipBlanks(s);
+    int32_t halfmoveClock = 0, fullMoveNumber = 1;
     if (!AtFieldEnd(s)) {
-        s = ParseCounter(s, "halfmove clock", error, errorSize);
+        s = ParseCounter(s, "halfmove clock", &halfmoveClock, error, errorSize);
         if (!s) return false;
         s = SkipBlanks(s);
         if (!AtFieldEnd(s)) {
-            s = ParseCounter(s, "fullmove number", error, errorSize);
+            s = ParseCounter(s, "fullmove number", &fullMoveNumber, error, errorSize);
             if (!s) return false;
         }
     }
@@ -208,6 +218,7 @@ bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
             for (Square sq = SqA1; sq <= SqH8; sq++)
                 if (squares[sq] == (colour | kindOrder[k])) PlacePiece(squares[sq], sq);
     pos.sideToMove = side;
+    pos.firstMoveNumber = fullMoveNumber > 0 ? fullMoveNumber : 1;
     // 8. Castling and en-passant state with their keys; no movedHash at a set-up.
     HashKey& key = pos.hashKeyHistory[0];
     pos.castlingRights[0] = rights;

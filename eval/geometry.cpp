@@ -41,6 +41,7 @@ void ClearPosition() {
     pos.kingSquare[White] = pos.kingSquare[Black] = NoSquare;
     // 3. Ply 0 with an empty key, no castling rights and no en-passant square.
     pos.ply = 0;
+    pos.firstMoveNumber = 1;
     pos.hashKeyHistory[0] = HashKey{0, 0};
     pos.castlingRights[0] = 0;
     pos.epSquare[0] = NoEpSquare;

@@ -15,6 +15,7 @@
 #include "frontend/edit.h"
 #include "frontend/history.h"
 #include "frontend/input.h"
+#include "frontend/listen.h"
 #include "frontend/moveformat.h"
 #include "frontend/moveinput.h"
 #include "frontend/result.h"
@@ -30,10 +31,6 @@ char wordBuffer[256];
 
 // A command other than blank lines has been handled: "uci" no longer selects the UCI front end.
 static int commandSeen = 0;
-
-// A line read ahead (after "a2a3") and handled before the next read.
-static char heldLine[256];
-static int heldLineValid = 0;
 
 // The budget that stands for "no time limit" (set by "sd"); also the cap of every computed budget.
 static const int64_t UnlimitedBudget = 33554432;
@@ -275,11 +272,11 @@ static void CommandSetboard(const char* args) {
 // force mode and when "edit" comes next (the interface's "new, force, a2a3, edit"); otherwise the move.
 static void CommandA2a3() {
     if (game.forceMode && !game.analyzeMode) {
-        // Decision: not while analysing, where a read ahead would hold back the analysis of the move.
-        if (ReadInputLine(heldLine, sizeof heldLine)) {
-            heldLineValid = 1;
+        // Not while analysing: waiting for the next line would hold back the analysis of the move.
+        char nextLine[256];
+        if (PeekInputLine(nextLine, sizeof nextLine)) {
             char next[256];
-            if (ReadWord(heldLine, next, sizeof next) && strcmp(next, "edit") == 0) {
+            if (ReadWord(nextLine, next, sizeof next) && strcmp(next, "edit") == 0) {
                 game.blackToMoveMarker = 1;
                 return;
             }
@@ -427,6 +424,9 @@ static bool ExecuteCommand(const char* word) {
         fputs("feature done=0\n", stdout);
     } else if (strcmp(word, "setboard") == 0) {
         CommandSetboard(args);
+    } else if (game.analyzeMode && strcmp(word, ".") == 0) {
+        // The status request of analysis; outside analysis "." is a move word.
+        PrintAnalysisStatus();
     } else if (strpbrk(lineBuffer, "ijklmopstuvwxyz90") == nullptr) {
         // No character a move cannot hold: the opponent's move (or one typed in force mode).
         EnsureGameInitialised();
@@ -508,32 +508,31 @@ static bool HandleLine() {
     return ExecuteCommand(wordBuffer);
 }
 
+// True when the line is the status request of analysis: "." as its first word.
+static bool IsStatusRequest(const char* line) {
+    char word[256];
+    return ReadWord(line, word, sizeof word) && strcmp(word, ".") == 0;
+}
+
 // Runs until end of input, a resignation, a draw claim or "quit".
 void CommandLoop() {
     game.forceMode = 1;
-    heldLineValid = 0;
+    // The loop reads its stream afresh: nothing of an earlier loop's stream is left over.
+    ResetInputBuffer();
     commandSeen = 0;
+    // A status request answered from a finished analysis search starts no new search of the same position.
+    bool statusAnswered = false;
     for (;;) {
         // 1. The engine's turn: its colour to move outside force mode, or analysis.
         int engineToMove = (game.engineSide == pos.sideToMove && game.forceMode == 0) || game.analyzeMode;
-        if (engineToMove) {
+        if (engineToMove && !statusAnswered) {
             TurnOutcome outcome = EngineTurn();
             if (outcome == TurnEndLoop) return;
             if (outcome == TurnAgain) continue;
         }
         // 9. One line of at most 255 characters; a longer line comes in pieces.
-        if (heldLineValid) {
-            memcpy(lineBuffer, heldLine, sizeof lineBuffer);
-            heldLineValid = 0;
-        } else if (!ReadInputLine(lineBuffer, sizeof lineBuffer)) {
-            return;
-        }
+        if (!ReadInputLine(lineBuffer, sizeof lineBuffer)) return;
         if (!HandleLine()) return;
-        // A line read ahead after "a2a3" is handled next, before the engine may search.
-        while (heldLineValid) {
-            memcpy(lineBuffer, heldLine, sizeof lineBuffer);
-            heldLineValid = 0;
-            if (!HandleLine()) return;
-        }
+        statusAnswered = game.analyzeMode && (IsStatusRequest(lineBuffer) || (statusAnswered && IsBlankLine(lineBuffer)));
     }
 }

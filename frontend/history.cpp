@@ -31,13 +31,14 @@ void TakeBack(const char* countText) {
         int number;
         bool blackMoved;
         bool startedWithWhite = (pos.sideToMove == White) == (p % 2 == 0);
+        // Numbered from the full-move number of the position the game began from.
         if (startedWithWhite) {
             // a. The game began with White to move.
-            number = (p - 1) / 2 + 1;
+            number = (p - 1) / 2 + pos.firstMoveNumber;
             blackMoved = (p - 1) % 2 == 1;
         } else {
             // b. The game began with Black to move.
-            number = p / 2 + 1;
+            number = p / 2 + pos.firstMoveNumber;
             blackMoved = p % 2 == 1;
         }
         // c. "Undoing move 1. e2-e4 " or "Undoing move 1... e7-e5 ".

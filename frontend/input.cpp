@@ -1,31 +1,132 @@
-// Input lines, read byte by byte so that nothing waits in a hidden buffer.
+// Input lines: standard input is read with read(2) into the engine's own buffer, so that a check for
+// a waiting line sees the lines already read as well as those still in the pipe.
 #include "frontend/input.h"
 
 #include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 FILE* inputStream = stdin;
 
-// Reads one line of at most size - 1 characters (newline included when it fits) into buffer.
-bool ReadInputLine(char* buffer, int size) {
-    int length = 0;
-    if (size <= 0) return false;
-    // A longer line stays in the stream; its rest is read as the next line.
-    while (length < size - 1) {
-        int c = getc(inputStream);
-        if (c == EOF) break;
-        buffer[length++] = static_cast<char>(c);
+// Bytes read but not yet handed out: inputBytes[inputStart .. inputEnd).
+static char inputBytes[4096];
+static int inputStart = 0;
+static int inputEnd = 0;
+static bool inputEnded = false;              // the stream has reached its end (for another stream: so far)
+static FILE* bufferedStream = nullptr;       // the stream the buffered bytes came from
+
+void ResetInputBuffer() {
+    inputStart = inputEnd = 0;
+    inputEnded = false;
+    bufferedStream = inputStream;
+}
+
+// Bytes buffered and not yet handed out.
+static int BufferedLength() { return inputEnd - inputStart; }
+
+// Length of the next piece: through its newline, or InputPieceLength characters, or what is left at
+// the end of input; 0 while the rest of the line has yet to arrive.
+static int NextPieceLength(int limit) {
+    const int length = BufferedLength();
+    const void* newline = memchr(inputBytes + inputStart, '\n', length);
+    if (newline != nullptr) {
+        const int through = static_cast<int>(static_cast<const char*>(newline) - (inputBytes + inputStart)) + 1;
+        return through < limit ? through : limit;
+    }
+    if (length >= limit || (inputEnded && length > 0)) return length < limit ? length : limit;
+    return 0;
+}
+
+// Moves the buffered bytes to the front to make room at the end.
+static void CompactBuffer() {
+    if (inputStart == 0) return;
+    memmove(inputBytes, inputBytes + inputStart, BufferedLength());
+    inputEnd -= inputStart;
+    inputStart = 0;
+}
+
+// Reads more of standard input: what the pipe holds, waiting for it only when wait is set.
+// Returns false when nothing was read (no data without waiting, or end of input).
+static bool FillFromStandardInput(bool wait) {
+    if (!wait) {
+        struct pollfd watch;
+        watch.fd = 0;
+        watch.events = POLLIN;
+        watch.revents = 0;
+        if (poll(&watch, 1, 0) <= 0) return false;
+    }
+    for (;;) {
+        const ssize_t n = read(0, inputBytes + inputEnd, sizeof inputBytes - inputEnd);
+        if (n > 0) {
+            inputEnd += static_cast<int>(n);
+            return true;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        inputEnded = true;   // end of input, or an error that ends it
+        return false;
+    }
+}
+
+// Reads one more line of another stream (a file or memory stream never makes the engine wait long).
+static bool FillFromStream() {
+    bool any = false;
+    while (inputEnd < static_cast<int>(sizeof inputBytes)) {
+        const int c = getc(inputStream);
+        if (c == EOF) {
+            inputEnded = true;
+            break;
+        }
+        inputBytes[inputEnd++] = static_cast<char>(c);
+        any = true;
         if (c == '\n') break;
     }
+    return any;
+}
+
+// Reads more input into the buffer; false when none came.
+static bool FillBuffer(bool wait) {
+    if (bufferedStream != inputStream) ResetInputBuffer();
+    // Standard input stays ended; another stream (a test's or the fuzz harness's) is read again each time.
+    if (inputStream != stdin) inputEnded = false;
+    if (inputEnded) return false;
+    CompactBuffer();
+    if (inputEnd >= static_cast<int>(sizeof inputBytes)) return false;
+    return inputStream == stdin ? FillFromStandardInput(wait) : FillFromStream();
+}
+
+// Waits until a piece of at most limit characters can be handed out; returns its length (0: end of input).
+static int WaitForPiece(int limit) {
+    if (bufferedStream != inputStream) ResetInputBuffer();
+    for (;;) {
+        const int length = NextPieceLength(limit);
+        if (length > 0 || inputEnded) return length;
+        if (!FillBuffer(true) && !inputEnded) return NextPieceLength(limit);
+    }
+}
+
+// Copies the next piece (at most size - 1 characters) into buffer, waiting for it; returns its length.
+static int CopyNextPiece(char* buffer, int size) {
+    if (size <= 0) return 0;
+    const int length = WaitForPiece(size - 1);
+    memcpy(buffer, inputBytes + inputStart, length);
     buffer[length] = 0;
+    return length;
+}
+
+bool PeekInputLine(char* buffer, int size) { return CopyNextPiece(buffer, size) > 0; }
+
+bool ReadInputLine(char* buffer, int size) {
+    const int length = CopyNextPiece(buffer, size);
+    inputStart += length;
     return length > 0;
 }
 
-// True when a line (or end of input) is waiting on standard input; always true for another stream.
 bool InputPending() {
-    if (inputStream != stdin) return true;
-    struct pollfd watch;
-    watch.fd = 0;
-    watch.events = POLLIN;
-    watch.revents = 0;
-    return poll(&watch, 1, 0) > 0;
+    if (bufferedStream != inputStream) ResetInputBuffer();
+    while (NextPieceLength(InputPieceLength) == 0 && !inputEnded) {
+        if (!FillBuffer(false)) break;
+    }
+    return NextPieceLength(InputPieceLength) > 0 || inputEnded;
 }

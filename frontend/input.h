@@ -1,12 +1,20 @@
-// Reading input lines from the engine's input stream.
+// Reading input lines from the engine's input stream, through one line buffer for every reader.
 #pragma once
 
 #include <cstdio>
 
 extern FILE* inputStream;   // standard input unless a test or the fuzz harness sets another stream
 
-// Reads one line of at most size - 1 characters (newline included when it fits) into buffer.
-// Returns false at end of input.
+// Longest piece of a line handed out at once: a longer line comes in pieces of this many characters.
+constexpr int InputPieceLength = 255;
+
+// Reads one line of at most size - 1 characters (newline included when it fits) into buffer, waiting
+// for it when none has arrived. Returns false at end of input.
 bool ReadInputLine(char* buffer, int size);
-// True when a line (or end of input) is waiting to be read, without blocking.
+// Copies the line ReadInputLine would read next into buffer without taking it; waits like it.
+bool PeekInputLine(char* buffer, int size);
+// True when a line (or end of input) is waiting to be read, without blocking: the lines already in
+// the engine's buffer count as well as those still in the pipe.
 bool InputPending();
+// Forgets everything buffered (a fresh process buffers nothing).
+void ResetInputBuffer();

@@ -14,6 +14,7 @@
 #include "eval/hashkeys.h"
 #include "frontend/commandloop.h"
 #include "frontend/input.h"
+#include "frontend/listen.h"
 #include "frontend/moveformat.h"
 #include "frontend/result.h"
 #include "gamecontrol.h"
@@ -48,6 +49,8 @@ static void ResetFrontEndState() {
     memset(wordBuffer, 0, sizeof wordBuffer);
     captureMark = '-';
     inputStream = stdin;
+    searchInputCheck = XboardSearchInputCheck;   // a UCI session puts its own in place
+    ResetInputBuffer();
 }
 
 // Evaluation, keys and geometry: the values, the built-in source tables and the tables InitAll builds.

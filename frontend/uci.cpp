@@ -121,22 +121,32 @@ static bool SameWord(const char* a, const char* b) {
 
 // ---- Input ----------------------------------------------------------------------------------------------
 
-// Reads one line into buffer without its line end; false at end of input. A line longer than the buffer is
-// read to its end and dropped with one "info string" line, and then buffer holds an empty line.
+// Reads one line into buffer without its line end, piece by piece; false at end of input. A line longer
+// than the buffer is read to its end and dropped with one "info string" line, and buffer is then empty.
 static bool ReadLine(char* buffer, int size) {
-    if (!ReadInputLine(buffer, size)) return false;
-    size_t length = strlen(buffer);
-    if (length + 1 >= static_cast<size_t>(size) && buffer[length - 1] != '\n') {
-        bool more = true;
-        while (more && ReadInputLine(buffer, size)) {
-            length = strlen(buffer);
-            more = length + 1 >= static_cast<size_t>(size) && buffer[length - 1] != '\n';
+    char piece[InputPieceLength + 1];
+    int length = 0;
+    bool tooLong = false;
+    bool any = false;
+    while (ReadInputLine(piece, sizeof piece)) {
+        any = true;
+        const int n = static_cast<int>(strlen(piece));
+        if (!tooLong && length + n < size) {
+            memcpy(buffer + length, piece, static_cast<size_t>(n));
+            length += n;
+        } else {
+            tooLong = true;
         }
-        printf("info string line longer than %d characters ignored\n", size - 2);
-        buffer[0] = 0;
-        return true;
+        if (n > 0 && piece[n - 1] == '\n') break;
+        if (n < InputPieceLength) break;   // end of input, or a NUL byte that ends the piece early
     }
-    while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r')) buffer[--length] = 0;
+    if (!any) return false;
+    if (tooLong) {
+        printf("info string line longer than %d characters ignored\n", size - 2);
+        length = 0;
+    }
+    while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r')) length--;
+    buffer[length] = 0;
     return true;
 }
 
@@ -567,8 +577,10 @@ static void HandleLineWhileSearching(const char* line) {
     }
 }
 
-bool UciSearchMustStop() {
-    if (!searching) return false;
+// The search's look at the input during a UCI session (searchInputCheck): takes the waiting lines, acts on
+// "isready", "stop", "ponderhit" and "quit", keeps the others; Stop once the search is to end.
+static InputVerdict UciSearchInputCheck() {
+    if (!searching) return InputVerdict::Continue;
     while (!stopRequested && heldLines.size() < MaxHeldLines && InputPending()) {
         if (!ReadLine(searchLine, sizeof searchLine)) {
             endOfInput = 1;
@@ -577,7 +589,7 @@ bool UciSearchMustStop() {
         }
         HandleLineWhileSearching(searchLine);
     }
-    return stopRequested != 0;
+    return stopRequested ? InputVerdict::Stop : InputVerdict::Continue;
 }
 
 // After a search that ended by itself while "go infinite" or a ponder search asks for one that runs until
@@ -729,6 +741,7 @@ void UciSession() {
     playedWords.clear();
     searching = stopRequested = pondering = quitRequested = endOfInput = 0;
     game.uciMode = 1;
+    searchInputCheck = UciSearchInputCheck;
     game.xboardMode = 1;    // no console prompt
     game.postThinking = 0;  // none of the xboard thinking texts
     // The line end closes the prompt printed at start-up, so that every UCI line stands alone.

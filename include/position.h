@@ -27,6 +27,7 @@ struct Position {
     Square kingSquare[2];
     uint8_t sideToMove;
     uint16_t ply;
+    int32_t firstMoveNumber;   // full-move number of the position at ply 0: 1, or the set-up FEN's
     Square lastToSquare;
     uint16_t moveTextCount;
     int32_t material[2];

@@ -8,11 +8,10 @@
 #include "board/attacks.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "frontend/input.h"
 #include "frontend/moveformat.h"
 #include "gamecontrol.h"
-#include "searchinput.h"
 #include "search/ordering.h"
+#include "searchinput.h"
 #include "search/quiescence.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
@@ -24,13 +23,19 @@ uint16_t startPly = 0;
 uint16_t deepestPly = 0;
 int searchStoppedByInput = 0;
 
-// Interior nodes between two looks at the input while analysing (a few milliseconds of search); a UCI
+// Interior nodes between two looks at the clock and the input (a few milliseconds of search); a UCI
 // session looks more often, so that "stop" is answered within a few milliseconds.
 static constexpr int InputPollInterval = 1024;
 static constexpr int UciInputPollInterval = 128;
 static int inputPollCountdown = InputPollInterval;
 
 void ResetInputPoll() { inputPollCountdown = InputPollInterval; }
+
+bool InputStopsSearch() {
+    if (searchInputCheck == nullptr || searchInputCheck() != InputVerdict::Stop) return false;
+    searchStoppedByInput = 1;
+    return true;
+}
 
 // Released records kept for reuse, chained through next: the search allocates and releases a record at
 // almost every node it improves, and the pool spares the heap that traffic. allocatedPathMoves still
@@ -222,26 +227,14 @@ int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot) {
         return value;
     }
 
-    // 6. Interior node; while analysing, a waiting input line stops the search.
+    // 6. Interior node; the hard deadline, or a line the front end must handle, stops the search.
     interiorNodes++;
     nodes = startCount + 1;
     NodeLimitTest();
     if (game.abortSearch) return -ScoreInfinite;
     if (--inputPollCountdown <= 0) {
         inputPollCountdown = game.uciMode ? UciInputPollInterval : InputPollInterval;
-        if (game.uciMode) {
-            // UCI: "stop", "ponderhit" and "quit" are heard during every search, and the hard deadline holds.
-            if (UciSearchMustStop() || HardDeadlineReached()) {
-                game.abortSearch = 1;
-                return -ScoreInfinite;
-            }
-        } else if (game.analyzeMode) {
-            if (InputPending()) {
-                searchStoppedByInput = 1;
-                game.abortSearch = 1;
-                return -ScoreInfinite;
-            }
-        } else if (HardDeadlineReached()) {
+        if (HardDeadlineReached() || InputStopsSearch()) {
             game.abortSearch = 1;
             return -ScoreInfinite;
         }

@@ -14,7 +14,7 @@ extern uint16_t allocatedPathMoves;
 extern uint32_t nodes, nodeBase, interiorNodes, leafNodes, quiesNodes, illegalTtMoves;
 extern uint16_t startPly;
 extern uint16_t deepestPly;        // deepest ply the current search has reached (capture search included)
-extern int searchStoppedByInput;   // the last search was stopped by a waiting input line (analysis only)
+extern int searchStoppedByInput;   // the last search was stopped by a waiting input line
 
 // Nodes closer than this to the end of the per-ply stacks are scored statically and not searched.
 constexpr int StackGuardMargin = 4;
@@ -30,6 +30,9 @@ void ReleasePathPool();
 int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot);
 // Starts the count of nodes between two looks at the input afresh (process start).
 void ResetInputPoll();
+// Asks the front end about waiting input (searchInputCheck); true, with searchStoppedByInput set, when the
+// search must stop for it.
+bool InputStopsSearch();
 // Trace output of the path from ply `from` to ply `to`.
 void PrintPath(int from, int to);
 

@@ -8,7 +8,6 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/evaltables.h"
-#include "frontend/input.h"
 #include "gamecontrol.h"
 #include "searchinput.h"
 #include "search/ordering.h"
@@ -19,6 +18,7 @@
 #include "settings.h"
 
 int analyzeMateFound = 0;
+SearchProgress searchProgress = {};
 Move expectedReply = Move{0, 0, 0, 0, 0};
 Move rootMoveFilter[RootSlots];
 int rootMoveFilterCount = 0;
@@ -36,14 +36,23 @@ void PrintVariation(const PathMove* record) {
     for (int k = (6 - n % 6) % 6; k > 0; k--) fputs("        ", stdout);
 }
 
+// The score field of a thinking line: a mate in N moves as 100000 + N, being mated in N moves as
+// -100000 - N (the protocol's form, which interfaces read as mate), other scores in centipawns.
+static int ThinkingScore(int score) {
+    if (score > MateThreshold && score <= MateValue) return 100000 + (MateValue - score + 1) / 2;
+    if (score < -MateThreshold && score >= -MateValue) return -100000 - (MateValue + score) / 2;
+    return score;
+}
+
 // One thinking line for iteration d with the given score and the first root record's variation; in a UCI
 // session an "info" line, which also tells whether the score is a bound.
-static void PrintThinkingLine(int d, int value, const PathMove* line, int bound = BoundExact) {
+static void PrintThinkingLine(int d, int score, const PathMove* line, int bound = BoundExact) {
     if (game.uciMode) {
-        PrintUciInfo(d, value, bound, line);
+        PrintUciInfo(d, score, bound, line);
         return;
     }
     if (!game.postThinking) return;
+    const int value = ThinkingScore(score);
     const int depthField = (d >= 1 && d <= 31) ? d : 0;
     const int centiseconds = ElapsedCentiseconds();
     const unsigned long nodeCount = nodes;
@@ -63,14 +72,31 @@ static void PrintThinkingLine(int d, int value, const PathMove* line, int bound 
     }
 }
 
-// True while analysing when an input line waits: the search is to stop for it.
-static bool InputStopsSearch() {
-    if (game.uciMode) return UciSearchMustStop();
-    if (game.analyzeMode && InputPending()) {
-        searchStoppedByInput = 1;
-        return true;
-    }
-    return false;
+// Starts the progress record of a search: nothing searched yet.
+static void StartProgress() {
+    searchProgress = SearchProgress{};
+}
+
+// Notes the root move being searched: iteration d, index i of count moves.
+static void NoteRootMove(int d, int i, int count, const PathMove* record) {
+    searchProgress.running = 1;
+    searchProgress.depth = d;
+    searchProgress.moveIndex = i;
+    searchProgress.moveCount = count;
+    for (int k = 0; k < 8; k++) searchProgress.moveText[k] = record->text[k];
+}
+
+// Searches a later root move with a null window above best and, when it beats best, again with the
+// full window; true when it becomes the best move. *kept gets the full-window score (unchanged when the
+// clock or input cut that search short), *shown the score of its thinking line: the full-window score,
+// or the null-window one that made it best when the full-window search was cut short.
+static bool SearchLaterRootMove(int d, int best, PathMove* record, int* kept, int* shown) {
+    const int v = -AlphaBeta(d - 1, -best - 1, -best, &record->next);
+    if (v <= best || game.abortSearch) return false;
+    const int r = -AlphaBeta(d - 1, -ScoreInfinite, -v, &record->next);
+    *shown = game.abortSearch ? v : r;
+    if (!game.abortSearch) *kept = r;   // an aborted re-search's score means nothing
+    return true;
 }
 
 // Moves entry i of both root arrays to the front, shifting entries 0 .. i-1 one place back.
@@ -135,6 +161,7 @@ void Think(int depth, Move* resultMove, int16_t* score) {
     generatedMoveTotal = 0;
     analyzeMateFound = 0;
     searchStoppedByInput = 0;
+    StartProgress();
     if (game.moveNowRequested) {
         game.moveNowRequested = 0;
         game.abortSearch = 1;
@@ -237,7 +264,8 @@ void Think(int depth, Move* resultMove, int16_t* score) {
         for (int i = 0; i < count; i++) {
             const int best = current;
             bool newBest = false;
-            int newBestValue = 0;   // the new best move's score: its re-search's, else the null window's bound
+            int shown = 0;
+            NoteRootMove(d, i, count, records[i]);
             MakeMove(list[i]);
             if (i == 0) {
                 const int lo = d == 1 ? -ScoreInfinite : static_cast<int16_t>(best - pawnValue);
@@ -265,18 +293,13 @@ void Think(int depth, Move* resultMove, int16_t* score) {
                     PrintThinkingLine(d, v, records[0]);
                 }
             } else {
-                const int v = -AlphaBeta(d - 1, -best - 1, -best, &records[i]->next);
-                if (v > best && !game.abortSearch) {
-                    const int r = -AlphaBeta(d - 1, -ScoreInfinite, -v, &records[i]->next);
-                    if (!game.abortSearch) current = r;
-                    newBest = true;
-                    newBestValue = game.abortSearch ? v : r;
-                }
+                newBest = SearchLaterRootMove(d, best, records[i], &current, &shown);
             }
             UnmakeMove();
             if (newBest) {
+                // The new best move shows its line at once, so the last line is always the move's to play.
                 MoveToFront(list, records, i);
-                if (game.uciMode) PrintUciInfo(d, newBestValue, game.abortSearch ? BoundLower : BoundExact, records[0]);
+                PrintThinkingLine(d, shown, records[0], game.abortSearch ? BoundLower : BoundExact);
             }
             if (game.abortSearch) break;
             if (current == MateValue - d) {
@@ -312,6 +335,8 @@ void Think(int depth, Move* resultMove, int16_t* score) {
     }
 
     // 15. Finish: result, release, statistics and the root store.
+    searchProgress.running = 0;
+    searchProgress.finalCentiseconds = ElapsedCentiseconds();
     *resultMove = list[0];
     *score = static_cast<int16_t>(current);
     if (records[0] != nullptr && records[0]->next != nullptr) expectedReply = records[0]->next->move;

@@ -17,7 +17,8 @@ extern Move rootMoveFilter[RootSlots];
 extern int rootMoveFilterCount;
 
 // Searches the current position to the depth limit; fills resultMove (from 0: no move) and score.
-// While analysing there is no deadline and a waiting input line stops it (searchStoppedByInput is then set).
+// While analysing there is no deadline; a line the front end must handle stops any search (searchInputCheck,
+// searchStoppedByInput is then set).
 void Think(int depth, Move* resultMove, int16_t* score);
 // Prints the display texts of a variation.
 void PrintVariation(const PathMove* record);

@@ -22,6 +22,11 @@ int64_t ReadClockMs() {
 
 double ReadClockSeconds() { return static_cast<double>(ReadClockMs()) / 1000.0; }
 
+// The node search stops itself at this many budgets (a fixed time per move stops at one), less the
+// milliseconds that finishing the search and announcing the move take, so the whole move stays within.
+static constexpr int64_t HardStopBudgets = 2;
+static constexpr int64_t HardStopReserveMs = 25;
+
 void StartSearchClock() {
     searchStartMs = ReadClockMs();
     searchStartTime = static_cast<double>(searchStartMs) / 1000.0;
@@ -37,13 +42,13 @@ void SetSearchDeadlines() {
     }
     // The deadline is looked at only between iterations and after an iteration's first move, so one
     // deep iteration can run far past it and lose the game on time. The hard deadline stops the node
-    // search itself: at the fixed time per move ("st"), else at four budgets, and never later than
-    // half the clock that "time" reported.
+    // search itself: at the fixed time per move ("st"), else just short of two budgets, and never later
+    // than half the clock that "time" reported (but never before the budget).
     if (unlimited) {
         searchHardDeadline = INT64_MAX;
     } else {
         const int64_t budget = game.moveTimeBudget > 0 ? game.moveTimeBudget : 0;
-        int64_t allowed = game.fixedTimeMode ? budget : 4 * budget;
+        int64_t allowed = game.fixedTimeMode ? budget : HardStopBudgets * budget - HardStopReserveMs;
         if (game.engineClock > 0 && allowed > static_cast<int64_t>(game.engineClock) * 5) {
             allowed = static_cast<int64_t>(game.engineClock) * 5;
         }

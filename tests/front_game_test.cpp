@@ -140,6 +140,26 @@ TEST(FrontGame, AnalysisHearsInput) {
     StopEngine(e);
 }
 
+// Searches started in a stretch of output: runs of depth-1 thinking lines (a later root move that becomes
+// best prints a line of the same depth).
+static int SearchStarts(const std::string& output) {
+    int starts = 0;
+    bool inDepthOne = false;
+    size_t at = 0;
+    while (at < output.size()) {
+        size_t end = output.find('\n', at);
+        if (end == std::string::npos) end = output.size();
+        const std::string line = output.substr(at, end - at);
+        int depth = 0;
+        if (sscanf(line.c_str(), "%d", &depth) == 1 && line.size() > 2 && line[0] == ' ') {
+            if (depth == 1 && !inDepthOne) starts++;
+            inDepthOne = depth == 1;
+        }
+        at = end + 1;
+    }
+    return starts;
+}
+
 TEST(FrontGame, FinishedAnalysisWaitsForInput) {
     EngineProcess e = StartEngine({"-hash-3", "-seed", "2"});
     Send(e, "xboard");
@@ -152,11 +172,11 @@ TEST(FrontGame, FinishedAnalysisWaitsForInput) {
     WaitFor(e, "no such text", 1500);
     size_t start = e.output.find("feature done=1\n");
     std::string analysis = e.output.substr(start);
-    EXPECT_EQ(Count(analysis, "\n 1 "), 1) << analysis;
+    EXPECT_EQ(SearchStarts(analysis), 1) << analysis;
     // A move starts the analysis of the new position.
     Send(e, "e2e4");
     WaitFor(e, "no such text", 1500);
-    EXPECT_EQ(Count(e.output.substr(start), "\n 1 "), 2) << e.output.substr(start);
+    EXPECT_EQ(SearchStarts(e.output.substr(start)), 2) << e.output.substr(start);
     Send(e, "quit");
     EXPECT_EQ(WaitExit(e), 0);
     StopEngine(e);

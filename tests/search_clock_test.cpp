@@ -19,13 +19,16 @@ struct HardDeadlineCase {
     int64_t allowed;  // expected milliseconds from the start of the search
 };
 
-// The node search may run to the fixed time per move, else four budgets, never past half the clock.
+// The node search may run to the fixed time per move, else two budgets less a reserve of 25 ms for
+// announcing the move, never past half the clock, never short of the budget.
 TEST(SearchClock, HardDeadlineFollowsTheBudgetAndTheClock) {
     const HardDeadlineCase cases[] = {
         {"fixed time per move", 1, 5000, 0, 5000},
         {"fixed time capped by the clock earlier", 1, 900, 1000, 900},
-        {"clock budget, four times", 0, 220, 0, 880},
-        {"four budgets within half the clock", 0, 220, 899, 880},
+        {"clock budget, two times less the reserve", 0, 220, 0, 415},
+        {"two budgets just within half the clock", 0, 220, 84, 415},
+        {"two budgets just past half the clock", 0, 220, 82, 410},
+        {"a budget shorter than the reserve", 0, 20, 0, 20},
         {"half the clock is the limit", 0, 3000, 1000, 5000},
         {"budget above half the clock stays", 0, 6000, 1000, 6000},
         {"no budget", 0, 0, 0, 0},

@@ -203,11 +203,11 @@ TEST_F(SearchTest, ThinkingLineForms) {
         int ics, edited, analyze;
         const char* pattern;
     } cases[] = {
-        {"normal", 0, 0, 0, "(^|\n) 1 9999 [0-9]+ [0-9]+  a1xa8  {41}\n"},
+        {"normal", 0, 0, 0, "(^|\n) 1 100001 [0-9]+ [0-9]+  a1xa8  {41}\n"},
         {"ics", 1, 0, 0,
-         "(^|\n)tellics whisper kibitz  1 tellics whisper kibitz 9999 tellics whisper kibitz [0-9]+ "
+         "(^|\n)tellics whisper kibitz  1 tellics whisper kibitz 100001 tellics whisper kibitz [0-9]+ "
          "tellics whisper kibitz [0-9]+  a1xa8  {41}\n"},
-        {"edited analysis after a mate", 0, 1, 1, "\n 2 9999 [0-9]+ [0-9]+  a1xa8  {41} \\(--> Shortest mate found!\\)\n"},
+        {"edited analysis after a mate", 0, 1, 1, "\n 2 100001 [0-9]+ [0-9]+  a1xa8  {41} \\(--> Shortest mate found!\\)\n"},
     };
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);

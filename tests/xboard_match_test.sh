@@ -8,9 +8,13 @@
 # for White. (fairymax itself never underpromotes, so only the engine's own
 # underpromotions can be exercised.) The PGN file
 # and xboard's debug log of each match are judged by xboard/check_match.py:
-# any game lost by an illegal move, a false claim, a forfeit, a crash or a
-# silent engine fails the test. The matches' files are kept in
+# any game lost by an illegal move, a false claim, a forfeit, a crash or on
+# time fails the test. The matches' files are kept in
 # $VELMORA_BUILD_DIR/xboard-match for inspection.
+#
+# Besides, a short analysis session of a loaded position: xboard sends "."
+# every two seconds, and xboard/check_analysis.py requires a stat01 answer to
+# each, no error line, and an analysis that goes on deepening meanwhile.
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -50,6 +54,21 @@ mkdir -p "$out"
 
 first_engine=$engine
 
+# An analysis session of about ten seconds, ended by the timeout (xboard
+# itself never leaves analysis mode).
+run_analysis() {
+  local dir=$out/analysis
+  mkdir -p "$dir/home" "$dir/engine"
+  (
+    cd "$dir" &&
+    HOME=$dir/home timeout -k 5 11 "$xvfb" -a -n "$display" -e "$dir/xvfb.err" \
+      "$xboard" -noGUI -saveSettingsOnExit false -fcp "$engine" -fd "$dir/engine" \
+      -initialMode Analysis -loadPositionFile "$here/xboard/black_castling.fen" \
+      -soundProgram true -debug -nameOfDebugFile debug.txt >xboard.out 2>&1
+    echo $? >status
+  )
+}
+
 # Free Xvfb display numbers differ from run to run; start each match's
 # search at its own number.
 base=$(( 200 + ($$ % 200) * 4 ))
@@ -59,6 +78,10 @@ parallel=1
 matches=(start setup promotion)
 start_time=$(date +%s)
 pids=()
+display=$(( base + 3 ))
+run_analysis &
+analysis_pid=$!
+[ "$parallel" -gt 1 ] || wait "$analysis_pid"
 for i in 0 1 2; do
   display=$(( base + i ))
   case ${matches[$i]} in
@@ -71,7 +94,7 @@ for i in 0 1 2; do
   pids+=($!)
   [ "$parallel" -gt 1 ] || wait "${pids[-1]}"
 done
-wait "${pids[@]}"
+wait "${pids[@]}" "$analysis_pid"
 
 status=0
 echo "xboard matches against fairymax ($(basename "$fairymax")), $(( $(date +%s) - start_time )) s:"
@@ -91,6 +114,8 @@ for name in "${matches[@]}"; do
   games=2; [ "$name" = promotion ] && games=3
   python3 "$here/xboard/check_match.py" "$name" "$games" "$dir" "${labels[@]}" || status=1
 done
+echo "xboard analysis session:"
+python3 "$here/xboard/check_analysis.py" "$out/analysis/debug.txt" || status=1
 if [ "$status" -ne 0 ]; then
   echo "xboard match test FAILED; PGN files and debug logs are in $out"
 else

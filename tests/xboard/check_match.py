@@ -8,7 +8,7 @@ The engine under test is xboard's first engine; its lines are the "<first :"
 lines of the debug log. One line per game goes to standard output, followed
 by the reasons of every failure. The exit status is 1 when any game failed:
 an illegal move, a false claim, a forfeit, a crash, a move of the opponent
-that the engine refused, or a loss on time while the engine sat silent.
+that the engine refused, or a loss on time (silent or still searching).
 """
 import re
 import sys
@@ -183,8 +183,7 @@ def main():
             (warnings if won else failures).append(msg)
         elif re.search(r"wins on time|flag fell", reason) and lost:
             why = judge_time_loss(traffic, end_ms if end_ms is not None else traffic[-1][0])
-            (failures if why.startswith("hang") else warnings).append(
-                "%s: lost on time, %s" % (name, why))
+            failures.append("%s: lost on time, %s" % (name, why))
         elif result == "*":
             failures.append("%s: unfinished game {%s}" % (name, reason))
 
