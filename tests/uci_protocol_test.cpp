@@ -236,6 +236,9 @@ TEST(UciSearch, EachGoFormAnswersWithALegalBestMove) {
         {"position fen 6k1/5ppp/8/8/8/8/5PPP/1R4K1 w - - 0 1", "go mate 1", "b1b8", " score mate 1 ", "", 0},
         {"position fen k7/8/2K5/8/8/8/8/7R w - - 0 1", "go mate 2", "c6[bc][67]", " score mate 2 ", "", 0},
         {"position startpos", "go depth 3 searchmoves a2a3 h2h4", "a2a3|h2h4", " pv (a2a3|h2h4)", " pv [b-g]", 0},
+        // Castling and an underpromotion as UCI writes them, in the best move and the variation.
+        {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1", "go depth 2 searchmoves e1g1", "e1g1", " pv e1g1", "", 0},
+        {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1", "go depth 2 searchmoves a7a8n", "a7a8n", " pv a7a8n", "", 0},
         // Mated and stalemated: a depth-0 line and the null move.
         {"position startpos moves f2f3 e7e5 g2g4 d8h4", "go depth 3", "0000", "info depth 0 score mate 0\\n", "", 0},
         {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go wtime 1000 btime 1000", "0000", "info depth 0 score cp 0\\n", "", 0},
