@@ -35,7 +35,8 @@ static const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR
 
 // Longest line taken whole: a position with a game as long as the engine keeps, six characters a move.
 static const int UciLineSize = 6 * MaxGamePlies + 4096;
-// Lines that arrive during a search and wait for its end; more are not read until it ends.
+// Lines that arrive during a search and wait for its end; further ones are dropped (and named), so that a
+// "stop" after them is still heard.
 static const size_t MaxHeldLines = 64;
 
 // Options.
@@ -581,7 +582,7 @@ static void HandleLineWhileSearching(const char* line) {
 // "isready", "stop", "ponderhit" and "quit", keeps the others; Stop once the search is to end.
 static InputVerdict UciSearchInputCheck() {
     if (!searching) return InputVerdict::Continue;
-    while (!stopRequested && heldLines.size() < MaxHeldLines && InputPending()) {
+    while (!stopRequested && InputPending()) {
         if (!ReadLine(searchLine, sizeof searchLine)) {
             endOfInput = 1;
             stopRequested = 1;

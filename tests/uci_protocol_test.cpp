@@ -325,6 +325,12 @@ TEST(UciSearch, StopIsReadyAndQuitAreHeardDuringTheSearch) {
     EXPECT_NE(first, "");
     const std::string second = WaitLine(e, "bestmove ");
     EXPECT_TRUE(std::regex_match(BestMoveOf(second), std::regex("[a-h]7[a-h][56]|[bg]8[a-h]6"))) << "Black's reply: " << second;
+    // Past the lines kept for later, further ones are named and dropped, and "stop" is still heard.
+    Send(e, "go infinite");
+    for (int i = 0; i < 70; i++) Send(e, "debug off");
+    Send(e, "stop");
+    EXPECT_NE(WaitLine(e, "bestmove ", 5000), "");
+    EXPECT_NE(e.output.find("info string more than 64 lines during the search: 'debug' ignored\n"), std::string::npos);
     // A timed search hears "stop" too; "quit" ends the process during a search.
     Send(e, "go wtime 600000 btime 600000");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
