@@ -593,17 +593,15 @@ static InputVerdict UciSearchInputCheck() {
     return stopRequested ? InputVerdict::Stop : InputVerdict::Continue;
 }
 
-// After a search that ended by itself while "go infinite" or a ponder search asks for one that runs until
-// told: waits for "stop" or "ponderhit" (or "quit", or the end of input), answering "isready".
-static void WaitUntilStopped() {
-    while (!stopRequested) {
+// After a search that ended by itself: "go infinite" waits for "stop", a ponder search for "ponderhit" or
+// "stop" (or "quit", or the end of input); "isready" is answered meanwhile.
+static void WaitUntilStopped(bool infinite) {
+    while (!stopRequested && (infinite || pondering)) {
         if (!ReadLine(searchLine, sizeof searchLine)) {
             endOfInput = 1;
             return;
         }
-        const bool wasPondering = pondering != 0;
         HandleLineWhileSearching(searchLine);
-        if (wasPondering && !pondering) return;
     }
 }
 
@@ -667,11 +665,9 @@ static void CommandGo(const char* args) {
     pondering = request.ponder ? 1 : 0;
     ponderLimits = limits;
     if (!HasLegalMove()) {
-        if (request.infinite || request.ponder) {
-            searching = 1;
-            WaitUntilStopped();
-            searching = 0;
-        }
+        searching = 1;
+        WaitUntilStopped(request.infinite);
+        searching = 0;
         fputs("bestmove 0000\n", stdout);
         return;
     }
@@ -688,7 +684,7 @@ static void CommandGo(const char* args) {
     Move move = Move{0, 0, 0, 0, 0};
     searching = 1;
     Think(depth, &move, &game.lastScore);
-    if ((request.infinite || pondering) && !stopRequested) WaitUntilStopped();
+    WaitUntilStopped(request.infinite);
     searching = 0;
     nodeLimit = 0xffffffffu;
     rootMoveFilterCount = 0;

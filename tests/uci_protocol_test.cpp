@@ -325,6 +325,15 @@ TEST(UciSearch, StopIsReadyAndQuitAreHeardDuringTheSearch) {
     EXPECT_NE(first, "");
     const std::string second = WaitLine(e, "bestmove ");
     EXPECT_TRUE(std::regex_match(BestMoveOf(second), std::regex("[a-h]7[a-h][56]|[bg]8[a-h]6"))) << "Black's reply: " << second;
+    // An infinite search that ends by itself (a mate in one) still waits for "stop".
+    Send(e, "position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1");
+    Send(e, "go infinite");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Send(e, "isready");
+    EXPECT_TRUE(WaitFor(e, "readyok\n"));
+    EXPECT_EQ(e.output.find("bestmove", e.matched), std::string::npos);
+    Send(e, "stop");
+    EXPECT_EQ(WaitLine(e, "bestmove "), "bestmove f1f8");
     // Past the lines kept for later, further ones are named and dropped, and "stop" is still heard.
     Send(e, "go infinite");
     for (int i = 0; i < 70; i++) Send(e, "debug off");
