@@ -2,8 +2,8 @@
 #include "frontend/moveinput.h"
 
 #include "board/makemove.h"
+#include "board/moveformat.h"
 #include "board/movegen.h"
-#include "frontend/moveformat.h"
 #include "gamecontrol.h"
 #include "position.h"
 
@@ -107,7 +107,6 @@ void ParseMove(char* word) {
     // 4. Compare the word with the start of each candidate's display form, leading blanks skipped.
     // Quirk: the match is by prefix, so "0-0" also agrees with " 0-0-0 " and g1- plays the first move from g1.
     for (int i = 0; i < count; i++) {
-        captureMark = (game.engineSide == pos.sideToMove && !game.forceMode) ? 'x' : '-';
         char text[8];
         FormatMove(list[i], text);
         const char* shown = text;

@@ -19,17 +19,17 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/evaltables.h"
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 #include "frontend/input.h"
 #include "frontend/result.h"
-#include "frontend/startup.h"
 #include "gamecontrol.h"
 #include "position.h"
-#include "searchinput.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "search/uciinfo.h"
+#include "searchinput.h"
+#include "version.h"
 
 static const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -57,7 +57,7 @@ static char searchLine[UciLineSize];    // a line read while searching
 static std::deque<std::string> heldLines;
 
 static int hashMegabytes = HashDefaultMb;
-static int hashBitsChosen = 0;          // size choice of "setoption name Hash"; 0: none made
+static int hashBitsChosen = 0;   // size choice of "setoption name Hash"; 0: none made
 static int64_t moveOverheadMs = OverheadDefaultMs;
 
 // The position as its last "position" command gave it: the base and the move words played from it.
@@ -67,7 +67,7 @@ static std::vector<std::string> playedWords;
 // The running search.
 static int searching = 0;
 static int stopRequested = 0;
-static int pondering = 0;               // "go ponder" until "ponderhit"
+static int pondering = 0;   // "go ponder" until "ponderhit"
 static int quitRequested = 0;
 static int endOfInput = 0;
 
@@ -374,8 +374,9 @@ static void PlayFromSameBase(const std::vector<std::string>& words) {
 
 // The working evaluation tables a set-up divides (PlacePiece's scaling step), saved so that a refused
 // command leaves them as they were.
-static SourceTable* const scaledTables[] = {&kingTable, &whitePawnMiddleTable, &blackPawnMiddleTable,
-                                            &whitePawnEndTable, &blackPawnEndTable, &whiteRookTable, &blackRookTable};
+static SourceTable* const scaledTables[] = {&kingTable,         &whitePawnMiddleTable, &blackPawnMiddleTable,
+                                            &whitePawnEndTable, &blackPawnEndTable,    &whiteRookTable,
+                                            &blackRookTable};
 static const int ScaledTableCount = sizeof scaledTables / sizeof scaledTables[0];
 
 // A new base: the FEN reader, then the moves. All or nothing.
@@ -446,7 +447,7 @@ static void CommandPosition(const char* args) {
 
 // The limits of one "go".
 struct GoRequest {
-    int64_t time[2] = {-1, -1};    // by colour: Black, White
+    int64_t time[2] = {-1, -1};   // by colour: Black, White
     int64_t increment[2] = {0, 0};
     int64_t movesToGo = 0;
     int64_t moveTime = -1;
@@ -479,7 +480,8 @@ static void GoSearchMoves(const char** p, GoRequest* request) {
     const char* before = *p;
     while (NextWord(p, word, sizeof word) && IsMoveWord(word)) {
         Move m = Move{0, 0, 0, 0, 0};
-        if (FindLegalMove(word, &m) && request->searchMoveCount < RootSlots) request->searchMoves[request->searchMoveCount++] = m;
+        if (FindLegalMove(word, &m) && request->searchMoveCount < RootSlots)
+            request->searchMoves[request->searchMoveCount++] = m;
         else printf("info string go: searchmoves: %s is not a legal move\n", word);
         before = *p;
     }
@@ -574,7 +576,8 @@ static void HandleLineWhileSearching(const char* line) {
     } else if (heldLines.size() < MaxHeldLines) {
         heldLines.push_back(line);
     } else {
-        printf("info string more than %d lines during the search: '%s' ignored\n", static_cast<int>(MaxHeldLines), word);
+        printf("info string more than %d lines during the search: '%s' ignored\n", static_cast<int>(MaxHeldLines),
+               word);
     }
 }
 
@@ -739,8 +742,8 @@ void UciSession() {
     searching = stopRequested = pondering = quitRequested = endOfInput = 0;
     game.uciMode = 1;
     searchInputCheck = UciSearchInputCheck;
-    game.xboardMode = 1;    // no console prompt
-    game.postThinking = 0;  // none of the xboard thinking texts
+    game.xboardMode = 1;     // no console prompt
+    game.postThinking = 0;   // none of the xboard thinking texts
     // The line end closes the prompt printed at start-up, so that every UCI line stands alone.
     fputs("\n", stdout);
     PrintIdentification();

@@ -41,22 +41,26 @@ void PrintUciInfo(int depth, int value, int bound, const PathMove* line) {
     FormatUciScore(value, score, sizeof score);
     const int64_t elapsed = ReadClockMs() - searchStartMs;
     const unsigned long searched = static_cast<unsigned long>(nodes - nodeBase);
-    const unsigned long perSecond =
-        static_cast<unsigned long>(static_cast<double>(searched) * 1000.0 / static_cast<double>(elapsed > 0 ? elapsed : 1));
+    const unsigned long perSecond = static_cast<unsigned long>(static_cast<double>(searched) * 1000.0 /
+                                                               static_cast<double>(elapsed > 0 ? elapsed : 1));
     int selective = static_cast<int>(deepestPly) - static_cast<int>(startPly);
     if (selective < depth) selective = depth;
     // The line is built whole, the variation included, and written at once.
     char text[160 + 6 * 128];
-    size_t length = static_cast<size_t>(snprintf(
-        text, sizeof text, "info depth %d seldepth %d score %s%s nodes %lu nps %lu time %lld hashfull %d", depth,
-        selective, score, bound == BoundLower ? " lowerbound" : bound == BoundUpper ? " upperbound" : "", searched,
-        perSecond, static_cast<long long>(elapsed), SampleFillPermille()));
+    size_t length = static_cast<size_t>(
+        snprintf(text, sizeof text, "info depth %d seldepth %d score %s%s nodes %lu nps %lu time %lld hashfull %d",
+                 depth, selective, score,
+                 bound == BoundLower   ? " lowerbound"
+                 : bound == BoundUpper ? " upperbound"
+                                       : "",
+                 searched, perSecond, static_cast<long long>(elapsed), SampleFillPermille()));
     int shown = 0;
     for (const PathMove* record = line; record != nullptr && shown < 128; record = record->next, shown++) {
         if (record->move.from == NoSquare || length + 8 >= sizeof text) break;
         char move[6];
         FormatUciMove(record->move, move);
-        length += static_cast<size_t>(snprintf(text + length, sizeof text - length, "%s%s", shown == 0 ? " pv " : " ", move));
+        length +=
+            static_cast<size_t>(snprintf(text + length, sizeof text - length, "%s%s", shown == 0 ? " pv " : " ", move));
     }
     fputs(text, stdout);
     fputs("\n", stdout);

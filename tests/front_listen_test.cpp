@@ -130,7 +130,8 @@ TEST(FrontListen, StatusRequestOutsideARunningSearch) {
     SendRaw(e, ".\nexit\nping 2\n");
     EXPECT_TRUE(WaitFor(e, "pong 2\n", PromptMs));
     const std::string out = e.output.substr(asked);
-    EXPECT_TRUE(std::regex_match(out, std::regex("stat01: [0-9]+ [0-9]+ 2 0 20 [a-h][1-8]-[a-h][1-8]\npong 2\n"))) << out;
+    EXPECT_TRUE(std::regex_match(out, std::regex("stat01: [0-9]+ [0-9]+ 2 0 20 [a-h][1-8]-[a-h][1-8]\npong 2\n")))
+        << out;
     Send(e, "quit");
     EXPECT_EQ(WaitExit(e), 0);
     StopEngine(e);
@@ -143,8 +144,8 @@ TEST(FrontListen, StatusRequestOutsideARunningSearch) {
 struct MateCase {
     const char* name;
     const char* fen;
-    long lastScore;         // score field of the last thinking line
-    const char* scoreLine;  // the score line after the move (plain centipawns, unchanged)
+    long lastScore;          // score field of the last thinking line
+    const char* scoreLine;   // the score line after the move (plain centipawns, unchanged)
 };
 
 // The move the engine plays in a set-up position, and the thinking lines printed before it.
@@ -155,8 +156,8 @@ struct PlayedMove {
 };
 
 PlayedMove PlayPosition(const char* fen, const char* timeControl) {
-    EngineRun r = RunEngine({"xboard", "new", "force", "post", std::string("setboard ") + fen, timeControl, "go"},
-                            {"-hash-3"});
+    EngineRun r =
+        RunEngine({"xboard", "new", "force", "post", std::string("setboard ") + fen, timeControl, "go"}, {"-hash-3"});
     PlayedMove played;
     const size_t at = r.output.find("\nmove ");
     if (at == std::string::npos) return played;
@@ -172,7 +173,8 @@ PlayedMove PlayPosition(const char* fen, const char* timeControl) {
 // Mate scores print in the protocol's form in thinking lines only; the score line keeps centipawns.
 TEST(FrontListen, MateScoresInThinkingLines) {
     const MateCase cases[] = {
-        {"mate in one, found by a later root move", "7k/6pp/8/8/8/8/5P2/R5K1 w - - 0 1", 100001, "best move score = 99.99"},
+        {"mate in one, found by a later root move", "7k/6pp/8/8/8/8/5P2/R5K1 w - - 0 1", 100001,
+         "best move score = 99.99"},
         {"mate in two", "k7/8/2K5/8/8/8/8/7Q w - - 0 1", 100002, "best move score = 99.97"},
         {"mated in one", "k7/8/1K6/8/8/8/8/7Q b - - 0 1", -100001, "best move score = -99.98"},
     };
@@ -199,10 +201,10 @@ TEST(FrontListen, MateScoresInThinkingLines) {
 TEST(FrontListen, LaterRootMoveThatBecomesBestPrintsItsLine) {
     PlayedMove played = PlayPosition("7k/6pp/8/8/8/8/5P2/R5K1 w - - 0 1", "st 5");
     ASSERT_EQ(played.move, "a1-a8") << played.thinking;
-    EXPECT_TRUE(std::regex_search(played.thinking,
-                                  std::regex("\n 1 -?[0-9]+ [0-9]+ [0-9]+  [a-h][1-8][-x][a-h][1-8] [^\n]*\n"
-                                             " 1 100001 [0-9]+ [0-9]+  a1-a8 [^\n]*\n"
-                                             "--> Shortest mate found, stop searching$")))
+    EXPECT_TRUE(
+        std::regex_search(played.thinking, std::regex("\n 1 -?[0-9]+ [0-9]+ [0-9]+  [a-h][1-8][-x][a-h][1-8] [^\n]*\n"
+                                                      " 1 100001 [0-9]+ [0-9]+  a1-a8 [^\n]*\n"
+                                                      "--> Shortest mate found, stop searching$")))
         << played.thinking;
 }
 
@@ -246,11 +248,17 @@ TEST(FrontListen, SetboardMoveNumbers) {
         std::vector<std::string> moves;
         const char* undone;   // the take-back lines of all the moves, the last first
     } cases[] = {
-        {"Black to move at move 3", "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2", {"b8c6", "f1b5"},
+        {"Black to move at move 3",
+         "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2",
+         {"b8c6", "f1b5"},
          "Undoing move 3. f1-b5 \nUndoing move 2... b8-c6 \n"},
-        {"White to move at move 12", "4k3/8/8/8/8/8/4P3/4K3 w - - 5 12", {"e2e4", "e8d7", "e1d2"},
+        {"White to move at move 12",
+         "4k3/8/8/8/8/8/4P3/4K3 w - - 5 12",
+         {"e2e4", "e8d7", "e1d2"},
          "Undoing move 13. e1-d2 \nUndoing move 12... e8-d7 \nUndoing move 12. e2-e4 \n"},
-        {"no counters", "4k3/8/8/8/8/8/4P3/4K3 b - -", {"e8d7", "e2e4"},
+        {"no counters",
+         "4k3/8/8/8/8/8/4P3/4K3 b - -",
+         {"e8d7", "e2e4"},
          "Undoing move 2. e2-e4 \nUndoing move 1... e8-d7 \n"},
         {"full-move number 0", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 0", {"e2e4"}, "Undoing move 1. e2-e4 \n"},
     };
@@ -267,4 +275,4 @@ TEST(FrontListen, SetboardMoveNumbers) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -82,7 +82,7 @@ std::string BestMoveOf(const std::string& line) {
     return move;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(UciHandshake, FirstCommandSelectsUciForTheSession) {
     // Blank lines before "uci" do not count; the prompt is closed by a line end and never printed again.
@@ -194,9 +194,9 @@ TEST(UciPosition, RefusedCommandLeavesThePositionAsItWas) {
     // White mates at once with Qf8 in the base position; each refused command must leave exactly it.
     const std::string base = "position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1";
     const char* const refused[] = {
-        " moves f1f2 h8h7",                        // the same base, a legal move then an illegal one
-        " moves f1f2 h8g8 f2f1 g8h8 f1f8 h8h7",    // moves after the mate
-        " moves f1f2 zz",                          // malformed
+        " moves f1f2 h8h7",                       // the same base, a legal move then an illegal one
+        " moves f1f2 h8g8 f2f1 g8h8 f1f8 h8h7",   // moves after the mate
+        " moves f1f2 zz",                         // malformed
     };
     EngineProcess e = StartUci();
     for (const char* tail : refused) {
@@ -241,7 +241,8 @@ TEST(UciSearch, EachGoFormAnswersWithALegalBestMove) {
         {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1", "go depth 2 searchmoves a7a8n", "a7a8n", " pv a7a8n", "", 0},
         // Mated and stalemated: a depth-0 line and the null move.
         {"position startpos moves f2f3 e7e5 g2g4 d8h4", "go depth 3", "0000", "info depth 0 score mate 0\\n", "", 0},
-        {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go wtime 1000 btime 1000", "0000", "info depth 0 score cp 0\\n", "", 0},
+        {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go wtime 1000 btime 1000", "0000",
+         "info depth 0 score cp 0\\n", "", 0},
     };
     EngineProcess e = StartUci();
     for (const Case& c : cases) {
@@ -324,7 +325,8 @@ TEST(UciSearch, StopIsReadyAndQuitAreHeardDuringTheSearch) {
     EXPECT_LT(NowMs() - start, 2000) << "stop is answered at once (the goal is 10 ms; the bound is generous)";
     EXPECT_NE(first, "");
     const std::string second = WaitLine(e, "bestmove ");
-    EXPECT_TRUE(std::regex_match(BestMoveOf(second), std::regex("[a-h]7[a-h][56]|[bg]8[a-h]6"))) << "Black's reply: " << second;
+    EXPECT_TRUE(std::regex_match(BestMoveOf(second), std::regex("[a-h]7[a-h][56]|[bg]8[a-h]6")))
+        << "Black's reply: " << second;
     // An infinite search that ends by itself (a mate in one) still waits for "stop".
     Send(e, "position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1");
     Send(e, "go infinite");
@@ -404,7 +406,7 @@ std::map<int, unsigned long> FirstNodesByDepth(const std::string& output, bool u
     return nodes;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(UciSearch, GoDepthSearchesTheTreeOfXboardSd) {
     struct Case {
@@ -466,9 +468,12 @@ TEST(UciBadInput, EveryLineGetsTheUciBehaviourOrOneInfoString) {
         {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 extra", "*"},
         {"position fen rnbqkbnr/pppppppp/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "*"},
         {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8 w KQkq - 0 1", "*"},
-        {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "info string position: bad FEN (black has 0 kings); the position is unchanged\n"},
-        {"position startpos moves e2e4 e7e5 e1e1", "info string position: illegal move e1e1; the position is unchanged\n"},
-        {"position startpos moves e2e4 e7e9", "info string position: malformed move 'e7e9'; the position is unchanged\n"},
+        {"position fen 8/8/8/8/8/8/8/8 w - - 0 1",
+         "info string position: bad FEN (black has 0 kings); the position is unchanged\n"},
+        {"position startpos moves e2e4 e7e5 e1e1",
+         "info string position: illegal move e1e1; the position is unchanged\n"},
+        {"position startpos moves e2e4 e7e9",
+         "info string position: malformed move 'e7e9'; the position is unchanged\n"},
         {longLine, "info string line longer than 112094 characters ignored\n"},
         {std::string(300, ' ') + "debug   off   ", ""},
     };
@@ -489,14 +494,22 @@ TEST(UciBadInput, EveryLineGetsTheUciBehaviourOrOneInfoString) {
         }
     }
     // Go parameters out of range are clamped or named, and the search still answers.
-    const char* const gos[] = {"go depth 0", "go depth -3", "go wtime -500 btime -500", "go wtime 0 btime 0 movestogo 0",
-                               "go movetime -1", "go nodes 0", "go depth movetime 50", "go depth x wtime 100", "go sideways depth 2",
+    const char* const gos[] = {"go depth 0",
+                               "go depth -3",
+                               "go wtime -500 btime -500",
+                               "go wtime 0 btime 0 movestogo 0",
+                               "go movetime -1",
+                               "go nodes 0",
+                               "go depth movetime 50",
+                               "go depth x wtime 100",
+                               "go sideways depth 2",
                                "go wtime 99999999999999999999999 btime 99999999999999999999999 movetime 50"};
     for (const char* go : gos) {
         Send(e, "position startpos moves e2e4");
         Send(e, go);
         const std::string best = WaitLine(e, "bestmove ");
-        EXPECT_TRUE(std::regex_match(BestMoveOf(best), std::regex("[a-h]7[a-h][56]|[bg]8[a-h]6"))) << go << ": " << best;
+        EXPECT_TRUE(std::regex_match(BestMoveOf(best), std::regex("[a-h]7[a-h][56]|[bg]8[a-h]6")))
+            << go << ": " << best;
     }
     Send(e, "quit");
     EXPECT_EQ(WaitExit(e), 0);
