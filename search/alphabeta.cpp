@@ -73,9 +73,14 @@ static TtResult ProbeNode(bool tracing) {
     }
     if (!TableMoveFitsBoard(tt.move)) {
         FormatMove(tt.move, text);
-        // The marks keep the interface from reading these lines as a claim about the opponent's move.
-        printf("# Illegal move: %s\n", text);
-        printf("# Error (Illegal move): %s\n", text);
+        // The marks keep the interface from reading these lines as a claim about the opponent's move; a UCI
+        // session gets one "info string" line.
+        if (game.uciMode) {
+            printf("info string table move %s does not fit the board\n", text);
+        } else {
+            printf("# Illegal move: %s\n", text);
+            printf("# Error (Illegal move): %s\n", text);
+        }
         illegalTtMoves++;
         tt.depth = -1;
     }

@@ -191,7 +191,7 @@ static void OrderRootMoves(Move* list, int count) {
     if (!TableMoveFitsBoard(tt.move)) {
         char text[8];
         FormatMove(tt.move, text);
-        printf("# Illegal move: %s\n", text);
+        printf(game.uciMode ? "info string table move %s does not fit the board\n" : "# Illegal move: %s\n", text);
         illegalTtMoves = 1;
         return;
     }
@@ -317,7 +317,10 @@ static void FinishThinking(RootSearch& root, int endIteration, double iterationS
     if (settings.showHashStats) PrintNodeStatistics(iterationSeconds);
     if (transpo) TtStore(endIteration - 1, TtExact, root.current, *resultMove, nodes + nodeBase);
     if (settings.showHashStats) PrintTableStatistics();
-    if (illegalTtMoves != 0) printf("# Error (illegal moves): %d\n", static_cast<int>(illegalTtMoves));
+    if (illegalTtMoves != 0) {
+        printf(game.uciMode ? "info string %d table moves did not fit the board\n" : "# Error (illegal moves): %d\n",
+               static_cast<int>(illegalTtMoves));
+    }
     if (settings.showHashStats) {
         const double average = generateCalls != 0 ? static_cast<double>(generatedMoveTotal) / generateCalls : 0.0;
         printf("%lu moves in %lu times (%5.2f)\n", static_cast<unsigned long>(generatedMoveTotal),
