@@ -72,9 +72,10 @@ void SortMoves(Move* list, int count) {
     }
 }
 
-// Rules 1 to 4 of CompareMoves as one number with lastTo as the last destination, higher for the better move: a recapture sets bit 24 and keeps
-// only the mover (rule 1 skips promotion and victim between two recaptures); other moves hold promotion,
-// victim and mover in falling weight. The mover's code is inverted, the lesser piece being better.
+// Rules 1 to 4 of CompareMoves as one number, lastTo being the last destination, higher for the better move:
+// a recapture sets bit 24 and keeps only the mover (rule 1 skips promotion and victim between two
+// recaptures); other moves hold promotion, victim and mover in falling weight. The mover's code is
+// inverted, the lesser piece being better.
 static inline uint32_t KeyOf(const Move& m, Square lastTo) {
     const uint32_t mover = 255u - pos.board[m.from];
     if (m.to == lastTo) return (1u << 24) | mover;
