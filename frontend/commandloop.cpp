@@ -18,6 +18,7 @@
 #include "frontend/listen.h"
 #include "frontend/moveformat.h"
 #include "frontend/moveinput.h"
+#include "frontend/ponder.h"
 #include "frontend/result.h"
 #include "frontend/startup.h"
 #include "position.h"
@@ -106,6 +107,16 @@ static bool ReadWord(const char* text, char* out, size_t size) {
     }
     out[n] = 0;
     return n > 0;
+}
+
+bool ReadLineWord(const char* line, char* out, size_t size) { return ReadWord(line, out, size); }
+
+// Characters no move word holds: a line with any of them is a command (or an unknown one), never a move.
+static const char* const NonMoveCharacters = "ijklmopstuvwxyz90";
+
+bool LineMayBeMove(const char* line, const char* word) {
+    // "hard" and "?" are the commands spelled without such a character ("." only while analysing).
+    return strpbrk(line, NonMoveCharacters) == nullptr && strcmp(word, "hard") != 0 && strcmp(word, "?") != 0;
 }
 
 // True when the line holds nothing but blanks.
@@ -398,9 +409,9 @@ static bool ExecuteCommand(const char* word) {
     } else if (strcmp(word, "level") == 0) {
         CommandLevel(args);
     } else if (strcmp(word, "easy") == 0) {
-        fputs("ponder is off. permanent brain not supported\n", stdout);
+        game.ponderOn = 0;
     } else if (strcmp(word, "hard") == 0) {
-        fputs("ponder (permanent brain) not supported\n", stdout);
+        game.ponderOn = 1;
     } else if (strcmp(word, "accepted") == 0) {
     } else if (strcmp(word, "?") == 0) {
         game.moveNowRequested = 1;
@@ -423,7 +434,7 @@ static bool ExecuteCommand(const char* word) {
     } else if (game.analyzeMode && strcmp(word, ".") == 0) {
         // The status request of analysis; outside analysis "." is a move word.
         PrintAnalysisStatus();
-    } else if (strpbrk(lineBuffer, "ijklmopstuvwxyz90") == nullptr) {
+    } else if (strpbrk(lineBuffer, NonMoveCharacters) == nullptr) {
         // No character a move cannot hold: the opponent's move (or one typed in force mode).
         EnsureGameInitialised();
         ParseMove(wordBuffer);
@@ -435,6 +446,8 @@ static bool ExecuteCommand(const char* word) {
 
 // What the engine's turn asks of the loop next.
 enum TurnOutcome { TurnAgain, TurnReadInput, TurnEndLoop };
+
+static TurnOutcome PlaySearchResult(const Move& move);
 
 // The engine's turn: endgame switch, material review, search, result rules, and the move.
 static TurnOutcome EngineTurn() {
@@ -455,9 +468,21 @@ static TurnOutcome EngineTurn() {
     }
     // 3. Material review once the game is under way.
     if (game.moveNumber > 0) ReviewMaterial();
-    // 4. The search, to the low byte of the depth limit taken as signed.
+    // 4. The search, to the low byte of the depth limit taken as signed, hearing input as it runs.
     Move move = Move{0, 0, 0, 0, 0};
-    Think(static_cast<int8_t>(game.searchDepth & 0xFF), &move, &game.lastScore);
+    int16_t score = game.lastScore;
+    ClearPonderPrediction();
+    StartListening(false);
+    Think(static_cast<int8_t>(game.searchDepth & 0xFF), &move, &score);
+    StopListening();
+    // A line that allows no move ended the search: it is read next, and the score is not the game's.
+    if (SearchAbandoned()) return TurnReadInput;
+    game.lastScore = score;
+    return PlaySearchResult(move);
+}
+
+// The engine's turn after its search (steps 5 to 8): result rules, then the move announced and played.
+static TurnOutcome PlaySearchResult(const Move& move) {
     // 5. No move (mate or stalemate on the board): wait for input.
     if (move.from == NoSquare) return TurnReadInput;
     // 6. Analysis plays nothing. The next line is read: at once when it stopped the search, else the
@@ -485,8 +510,18 @@ static TurnOutcome EngineTurn() {
     }
     ApplyDrawOfferRule();
     MakeMove(move);
+    NotePonderPrediction(expectedReply);
     if (game.analyzeMode == 0 && game.boardAfterMove) ShowBoard();
     return TurnAgain;
+}
+
+// The opponent's turn with pondering on: the ponder search, and the engine's move when it predicted right.
+static TurnOutcome PonderTurn() {
+    Move move = Move{0, 0, 0, 0, 0};
+    int16_t score = game.lastScore;
+    if (PonderOnOpponentTime(&move, &score) != PonderOutcome::Hit) return TurnReadInput;
+    game.lastScore = score;
+    return PlaySearchResult(move);
 }
 
 // Handles the line in lineBuffer (steps 10 to 14); returns false when the loop must end.
@@ -499,6 +534,11 @@ static bool HandleLine() {
     ReadWord(lineBuffer, wordBuffer, sizeof wordBuffer);
     // 13-14. The command of that name, else a move, else an unknown command.
     return ExecuteCommand(wordBuffer);
+}
+
+void HandleLineDuringSearch(const char* line) {
+    snprintf(lineBuffer, sizeof lineBuffer, "%s", line);
+    HandleLine();
 }
 
 // True when the line is the status request of analysis: "." as its first word.
@@ -519,6 +559,11 @@ void CommandLoop() {
         int engineToMove = (game.engineSide == pos.sideToMove && game.forceMode == 0) || game.analyzeMode;
         if (engineToMove && !statusAnswered) {
             TurnOutcome outcome = EngineTurn();
+            if (outcome == TurnEndLoop) return;
+            if (outcome == TurnAgain) continue;
+        } else if (!engineToMove) {
+            // The opponent's turn: with pondering on, think until the next line decides.
+            TurnOutcome outcome = PonderTurn();
             if (outcome == TurnEndLoop) return;
             if (outcome == TurnAgain) continue;
         }

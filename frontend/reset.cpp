@@ -92,6 +92,7 @@ static void ResetSearchState() {
     ReleasePathPool();
     nodes = nodeBase = interiorNodes = leafNodes = quiesNodes = illegalTtMoves = 0;
     startPly = 0;
+    expectedReply = Move{0, 0, 0, 0, 0};
     searchStoppedByInput = 0;
     ResetInputPoll();
     analyzeMateFound = 0;

@@ -18,6 +18,7 @@
 
 int analyzeMateFound = 0;
 SearchProgress searchProgress = {};
+Move expectedReply = Move{0, 0, 0, 0, 0};
 
 // Start plies above this draw a warning.
 static constexpr int StartPlyWarningLimit = 455;
@@ -150,6 +151,7 @@ void Think(int depth, Move* resultMove, int16_t* score) {
     // 4. Root records and search counters.
     PathMove* records[RootSlots] = {};
     nodes = nodeBase = interiorNodes = leafNodes = quiesNodes = 0;
+    expectedReply = Move{0, 0, 0, 0, 0};
     ttReads = ttHits = ttWrites = ttCollisions = 0;
     illegalTtMoves = 0;
 
@@ -311,6 +313,7 @@ void Think(int depth, Move* resultMove, int16_t* score) {
     searchProgress.finalCentiseconds = ElapsedCentiseconds();
     *resultMove = list[0];
     *score = static_cast<int16_t>(current);
+    if (records[0] != nullptr && records[0]->next != nullptr) expectedReply = records[0]->next->move;
     ReleaseMoveList(list);
     for (int i = 0; i < count; i++) ReleasePath(records[i]);
     nodes -= nodeBase;
