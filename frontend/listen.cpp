@@ -143,8 +143,14 @@ static void ListenToWaitingLines() {
         }
         ReadInputLine(line, sizeof line);
         if (heard == HeardLine::Blank) continue;
+        if (heard == HeardLine::MoveNow) {
+            // Spent on this search: unlike a "?" between searches, it leaves no request for the next one.
+            if (!game.xboardMode) fputs("\n> ", stdout);
+            game.abortSearch = 1;
+            stopHeld = true;
+            return;
+        }
         HandleLineDuringSearch(line);
-        if (heard == HeardLine::MoveNow) stopHeld = true;
     }
 }
 

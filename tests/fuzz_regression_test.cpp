@@ -47,7 +47,8 @@ static const RegressionCase regressionCases[] = {
      "",
      {"xboard", "new", "force", "a2a3", "edit", "#", "Ke1", "Pa2", "c", "Ke8", "Ph7", ".", "analyze", "exit",
       "sd 2", "go", "ping 3"},
-     {"move ", "pong 3\n"},
+     // The ping, already waiting when the search starts, is answered while it runs.
+     {"pong 3\n", "move "},
      "Illegal position"},
     // Values past 16 bits from the configuration overflowed 32-bit sums: the castling bonus when castling
     // was made and taken back, a bishop's value plus its bonus, the doubled value of a lone pawn.
