@@ -6,13 +6,6 @@
 // Colour value (1 White, 0 Black) of a colour argument where anything but 1 means Black.
 static inline int ColourOf(int colour) { return colour == 1 ? 1 : 0; }
 
-// First occupied square along a 0-terminated ray, or 0 when the ray ends first.
-static inline Square FirstOccupied(const Square* ray) {
-    for (; *ray; ray++)
-        if (pos.board[*ray]) return *ray;
-    return NoSquare;
-}
-
 bool IsAttacked(Square square, int colour) {
     const int c = ColourOf(colour);
     // The tests only answer yes or no, so the single-lookup ones go first.
@@ -112,6 +105,25 @@ static int pinnedCount = 0;
 
 void ForgetPins() { pinnedCount = 0; }
 
+// Looks along ray d of the table rays from the king on k: an enemy slider of the kind slider first on it
+// checks along step; an own piece first on it with such a slider next behind it is pinned along step.
+template <int N>
+static inline void ScanKingRay(const Square (*rays)[4][N], Square k, int d, int16_t step, Piece slider, int enemy,
+                               int* n) {
+    const Square s1 = FirstOccupied(rays[k][d]);
+    if (!s1) return;
+    const Piece p = pos.board[s1];
+    if ((p & 1) == enemy) {
+        if (p & slider) AddChecker(n, s1, step);
+        return;
+    }
+    const Square s2 = FirstOccupied(rays[s1][d]);
+    if (s2 && (pos.board[s2] & 1) == enemy && (pos.board[s2] & slider)) {
+        pos.pinDirection[s1] = step;
+        pinnedSquares[pinnedCount++] = s1;
+    }
+}
+
 void ComputeCheckAndPins() {
     const int side = pos.sideToMove;
     const int enemy = side ^ 1;
@@ -135,36 +147,8 @@ void ComputeCheckAndPins() {
     // 2. Sliders: per direction index the diagonal, then the orthogonal ray from the king.
     int n = 0;
     for (int d = 0; rays != 0 && d < 4; d++) {
-        if (rays & (1u << (2 * d))) {
-            const Square s1 = FirstOccupied(bishopRays[k][d]);
-            if (s1) {
-                const Piece p = pos.board[s1];
-                if ((p & 1) == enemy) {
-                    if (p & DiagonalSlider) AddChecker(&n, s1, bishopDirections[d]);
-                } else {
-                    const Square s2 = FirstOccupied(bishopRays[s1][d]);
-                    if (s2 && (pos.board[s2] & 1) == enemy && (pos.board[s2] & DiagonalSlider)) {
-                        pos.pinDirection[s1] = bishopDirections[d];
-                        pinnedSquares[pinnedCount++] = s1;
-                    }
-                }
-            }
-        }
-        if (rays & (1u << (2 * d + 1))) {
-            const Square s1 = FirstOccupied(rookRays[k][d]);
-            if (s1) {
-                const Piece p = pos.board[s1];
-                if ((p & 1) == enemy) {
-                    if (p & OrthogonalSlider) AddChecker(&n, s1, rookDirections[d]);
-                } else {
-                    const Square s2 = FirstOccupied(rookRays[s1][d]);
-                    if (s2 && (pos.board[s2] & 1) == enemy && (pos.board[s2] & OrthogonalSlider)) {
-                        pos.pinDirection[s1] = rookDirections[d];
-                        pinnedSquares[pinnedCount++] = s1;
-                    }
-                }
-            }
-        }
+        if (rays & (1u << (2 * d))) ScanKingRay(bishopRays, k, d, bishopDirections[d], DiagonalSlider, enemy, &n);
+        if (rays & (1u << (2 * d + 1))) ScanKingRay(rookRays, k, d, rookDirections[d], OrthogonalSlider, enemy, &n);
     }
     // 3. Knights.
     for (int i = 0; i < 8 && knightTargets[k][i]; i++)
@@ -176,108 +160,6 @@ void ComputeCheckAndPins() {
     }
     // 5. The count includes checkers beyond the two recorded (only edited positions have them).
     pos.checkCount = static_cast<uint8_t>(n);
-}
-
-bool KingHasLegalMove(Square square) {
-    const int side = pos.sideToMove;
-    const int opp = side ^ 1;
-    const int d0 = pos.checkers[0].direction;
-    const int d1 = pos.checkers[1].direction;
-    bool found = false;
-    // 1. Lift the king so that sliders attack through its square.
-    pos.board[pos.kingSquare[side]] = 0;
-    // 2-3. The orthogonal, then the diagonal neighbours.
-    for (int pass = 0; pass < 2 && !found; pass++) {
-        for (int d = 0; d < 4; d++) {
-            const Square t = pass == 0 ? rookRays[square][d][0] : bishopRays[square][d][0];
-            if (!t) continue;
-            const int e = pass == 0 ? rookDirections[d] : bishopDirections[d];
-            const Piece p = pos.board[t];
-            if (p == 0) {
-                if (e == d0 || e == d1 || e == -d0 || e == -d1) continue;
-            } else if ((p & 1) == side) {
-                continue;
-            } else if (-e == d0 || -e == d1) {
-                continue;
-            }
-            if (!IsAttacked(t, opp)) {
-                found = true;
-                break;
-            }
-        }
-    }
-    // 4-6. Castling, only out of check, taken on the rights alone.
-    if (!found && pos.checkCount == 0) {
-        const uint8_t rights = pos.castlingRights[pos.ply];
-        const Square base = side == White ? SqA1 : SqA8;   // a-file square of the home rank
-        if (rights & (side == White ? 1 : 4)) {
-            const Square f = base + 5, g = base + 6;
-            if (!pos.board[f] && !pos.board[g] && !IsAttacked(f, opp) && !IsAttacked(g, opp)) found = true;
-        }
-        if (!found && (rights & (side == White ? 2 : 8))) {
-            const Square dq = base + 3, cq = base + 2, bq = base + 1;
-            // b1 (b8) is only crossed by the rook: it must be empty, it may be attacked.
-            if (!pos.board[dq] && !pos.board[cq] && !pos.board[bq] && !IsAttacked(dq, opp) && !IsAttacked(cq, opp))
-                found = true;
-        }
-    }
-    // 7. Put the king back.
-    pos.board[pos.kingSquare[side]] = static_cast<Piece>(side | King);
-    return found;
-}
-
-bool CanBlockCheck(const Checker& checker) {
-    const int side = pos.sideToMove;
-    const int step = checker.direction;
-    const int back = side == White ? -16 : 16;   // one square behind, for the side's pawns
-    const int doubleRank = side == White ? 4 : 5;
-    const Piece ownPawn = static_cast<Piece>(side | Pawn);
-    Square t = static_cast<Square>(pos.kingSquare[side] + step);
-    // 1. A checker next to the king leaves no square to block.
-    if (t == checker.square) return false;
-    // 2. Every square strictly between king and checker.
-    for (; t != checker.square; t = static_cast<Square>(t + step)) {
-        // Pawn pushes: one step, or two from the start rank when the square between is empty.
-        const Square b1 = static_cast<Square>(t + back);
-        if (pos.board[b1] == ownPawn) {
-            const int pin = pos.pinDirection[b1];
-            if (pin == 0 || pin == 16 || pin == -16) return true;
-        } else if (pos.board[b1] == 0 && RankOf(t) == doubleRank) {
-            const Square b2 = static_cast<Square>(b1 + back);
-            if (pos.board[b2] == ownPawn) {
-                const int pin = pos.pinDirection[b2];
-                if (pin == 0 || pin == 16 || pin == -16) return true;
-            }
-        }
-        // Knights.
-        for (int i = 0; i < 8 && knightTargets[t][i]; i++) {
-            const Square s = knightTargets[t][i];
-            if (pos.board[s] == (side | Knight) && pos.pinDirection[s] == 0) return true;
-        }
-        // Diagonal, then orthogonal sliders.
-        for (int d = 0; d < 4; d++) {
-            const Square s = FirstOccupied(bishopRays[t][d]);
-            if (s) {
-                const Piece p = pos.board[s];
-                const int pin = pos.pinDirection[s];
-                if ((p & 1) == side && (p & DiagonalSlider) &&
-                    (pin == 0 || pin == bishopDirections[d] || pin == -bishopDirections[d]))
-                    return true;
-            }
-        }
-        for (int d = 0; d < 4; d++) {
-            const Square s = FirstOccupied(rookRays[t][d]);
-            if (s) {
-                const Piece p = pos.board[s];
-                const int pin = pos.pinDirection[s];
-                if ((p & 1) == side && (p & OrthogonalSlider) &&
-                    (pin == 0 || pin == rookDirections[d] || pin == -rookDirections[d]))
-                    return true;
-            }
-        }
-    }
-    // 3. No piece reaches the line.
-    return false;
 }
 
 bool FirstPieceOnRay(int limit, const Square* ray, PieceEntry* out) {

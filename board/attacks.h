@@ -1,7 +1,20 @@
-// Attack, check and pin detection.
+// Attack, check and pin detection, and the ray and pin helpers every board routine shares.
 #pragma once
 
-#include "position.h"
+#include "include/position.h"
+
+// First occupied square along a 0-terminated ray, or NoSquare when the ray ends first.
+inline Square FirstOccupied(const Square* ray) {
+    for (; *ray; ray++)
+        if (pos.board[*ray]) return *ray;
+    return NoSquare;
+}
+
+// True for a piece of the colour other than side (empty and border cells are nobody's).
+inline bool IsEnemy(Piece p, int side) { return p != 0 && !(p & OffBoard) && (p & 1) != side; }
+
+// True when a piece pinned along pin (0: not pinned) may still move along step.
+inline bool PinAllows(int pin, int step) { return pin == 0 || pin == step || pin == -step; }
 
 // True when a piece of the given colour (1 White, anything else Black) attacks the square.
 bool IsAttacked(Square square, int colour);
@@ -13,12 +26,6 @@ int CountAttackers(Square square, int colour);
 void ComputeCheckAndPins();
 // Forgets which squares the last call gave a pin direction (for a position record cleared as a whole).
 void ForgetPins();
-
-// True when the king of the side to move, on the given square, has a legal move (castling included).
-bool KingHasLegalMove(Square square);
-
-// True when a piece other than the king can move between the king and a distant checking slider.
-bool CanBlockCheck(const Checker& checker);
 
 // Scans at most limit entries of a square list; stores the first occupied square and its piece in out.
 bool FirstPieceOnRay(int limit, const Square* ray, PieceEntry* out);

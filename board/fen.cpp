@@ -4,26 +4,27 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/boardstate.h"
+#include "board/legality.h"
+#include "board/position.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
 
 // Piece code of a FEN letter, or 0 for a letter that names no piece.
 static Piece PieceOfLetter(char ch) {
     switch (ch) {
-        case 'P': return White | Pawn;
-        case 'N': return White | Knight;
-        case 'B': return White | Bishop;
-        case 'R': return White | Rook;
-        case 'Q': return White | Queen;
-        case 'K': return White | King;
-        case 'p': return Black | Pawn;
-        case 'n': return Black | Knight;
-        case 'b': return Black | Bishop;
-        case 'r': return Black | Rook;
-        case 'q': return Black | Queen;
-        case 'k': return Black | King;
-        default: return 0;
+    case 'P': return White | Pawn;
+    case 'N': return White | Knight;
+    case 'B': return White | Bishop;
+    case 'R': return White | Rook;
+    case 'Q': return White | Queen;
+    case 'K': return White | King;
+    case 'p': return Black | Pawn;
+    case 'n': return Black | Knight;
+    case 'b': return Black | Bishop;
+    case 'r': return Black | Rook;
+    case 'q': return Black | Queen;
+    case 'k': return Black | King;
+    default: return 0;
     }
 }
 
@@ -96,96 +97,101 @@ static const char* ParseCounter(const char* s, const char* name, int32_t* value,
     return s;
 }
 
-bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
-    if (errorSize > 0) error[0] = '\0';
-    Piece squares[SquareCount];
-    memset(squares, 0, sizeof squares);
-    // 1. Piece placement.
-    const char* s = SkipBlanks(fen);
-    if (AtFieldEnd(s)) {
-        snprintf(error, errorSize, "empty FEN");
-        return false;
-    }
-    s = ParsePlacement(s, squares, error, errorSize);
-    if (!s) return false;
-    // 2. Side to move.
-    s = SkipBlanks(s);
+// What the fields of a FEN string describe, read before anything of the position changes.
+struct FenFields {
+    Piece squares[SquareCount];   // indexed by Square, 0 = empty
+    uint8_t side;
+    uint8_t rights;
+    Square ep;
+    int32_t fullMoveNumber;   // 1 when the field is missing
+};
+
+// Reads the side-to-move field; returns the text after it or null.
+static const char* ParseSide(const char* s, FenFields& f, char* error, size_t errorSize) {
     if (AtFieldEnd(s)) {
         snprintf(error, errorSize, "missing side to move");
-        return false;
+        return nullptr;
     }
     if ((*s != 'w' && *s != 'b') || !AtFieldEnd(s + 1)) {
         snprintf(error, errorSize, "side to move must be 'w' or 'b'");
-        return false;
+        return nullptr;
     }
-    const uint8_t side = *s == 'w' ? White : Black;
-    s = SkipBlanks(s + 1);
-    // 3. Castling rights; each needs its king and rook on their home squares.
+    f.side = *s == 'w' ? White : Black;
+    return s + 1;
+}
+
+// Reads the castling field; each right needs its king and rook on their home squares. Returns the text after
+// it or null.
+static const char* ParseCastling(const char* s, FenFields& f, char* error, size_t errorSize) {
     if (AtFieldEnd(s)) {
         snprintf(error, errorSize, "missing castling rights");
-        return false;
+        return nullptr;
     }
-    uint8_t rights = 0;
-    if (*s == '-' && AtFieldEnd(s + 1)) {
-        s++;
-    } else {
-        for (; !AtFieldEnd(s); s++) {
-            const char* letters = "KQkq";
-            const char* at = strchr(letters, *s);
-            if (!at) {
-                snprintf(error, errorSize, "bad castling letter '%c'", *s);
-                return false;
-            }
-            const int i = static_cast<int>(at - letters);
-            const bool white = i < 2;
-            const Square kingHome = white ? SqE1 : SqE8;
-            const Square rookHome = i == 0 ? SqH1 : i == 1 ? SqA1 : i == 2 ? SqH8 : SqA8;
-            const int colour = white ? White : Black;
-            if (squares[kingHome] != (colour | King) || squares[rookHome] != (colour | Rook)) {
-                snprintf(error, errorSize, "castling right '%c' without king and rook on their squares", *s);
-                return false;
-            }
-            rights = static_cast<uint8_t>(rights | (1 << i));
+    f.rights = 0;
+    if (*s == '-' && AtFieldEnd(s + 1)) return s + 1;
+    for (; !AtFieldEnd(s); s++) {
+        const char* letters = "KQkq";
+        const char* at = strchr(letters, *s);
+        if (!at) {
+            snprintf(error, errorSize, "bad castling letter '%c'", *s);
+            return nullptr;
         }
+        const int i = static_cast<int>(at - letters);
+        const bool white = i < 2;
+        const Square kingHome = white ? SqE1 : SqE8;
+        const Square rookHome = i == 0 ? SqH1 : i == 1 ? SqA1 : i == 2 ? SqH8 : SqA8;
+        const int colour = white ? White : Black;
+        if (f.squares[kingHome] != (colour | King) || f.squares[rookHome] != (colour | Rook)) {
+            snprintf(error, errorSize, "castling right '%c' without king and rook on their squares", *s);
+            return nullptr;
+        }
+        f.rights = static_cast<uint8_t>(f.rights | (1 << i));
     }
-    s = SkipBlanks(s);
-    // 4. En-passant square: on the rank the last double step passed, behind the pawn that made it.
+    return s;
+}
+
+// Reads the en-passant field: a square on the rank the last double step passed, behind the pawn that made
+// it. Returns the text after it or null.
+static const char* ParseEnPassant(const char* s, FenFields& f, char* error, size_t errorSize) {
     if (AtFieldEnd(s)) {
         snprintf(error, errorSize, "missing en-passant square");
-        return false;
+        return nullptr;
     }
-    Square ep = NoEpSquare;
-    if (*s == '-' && AtFieldEnd(s + 1)) {
-        s++;
-    } else {
-        if (s[0] < 'a' || s[0] > 'h' || s[1] < '1' || s[1] > '8' || !AtFieldEnd(s + 2)) {
-            snprintf(error, errorSize, "bad en-passant square");
-            return false;
-        }
-        const int file = s[0] - 'a' + 1, rank = s[1] - '0';
-        if (rank != (side == White ? 6 : 3)) {
-            snprintf(error, errorSize, "en-passant square %c%d is on the wrong rank", s[0], rank);
-            return false;
-        }
-        ep = MakeSquare(file, rank);
-        const int ahead = side == White ? -16 : 16;   // toward the pawn that passed over ep
-        const Piece pawn = static_cast<Piece>((side ^ 1) | Pawn);
-        if (squares[ep] != 0 || squares[ep - ahead] != 0 || squares[ep + ahead] != pawn) {
-            snprintf(error, errorSize, "en-passant square %c%d without the pawn that passed over it", s[0], rank);
-            return false;
-        }
-        s += 2;
+    f.ep = NoEpSquare;
+    if (*s == '-' && AtFieldEnd(s + 1)) return s + 1;
+    if (s[0] < 'a' || s[0] > 'h' || s[1] < '1' || s[1] > '8' || !AtFieldEnd(s + 2)) {
+        snprintf(error, errorSize, "bad en-passant square");
+        return nullptr;
     }
-    // 5. The halfmove and fullmove counters are optional; the fullmove number numbers the moves from here
-    // (1 when it is missing or 0), the halfmove clock is not kept.
+    const int file = s[0] - 'a' + 1, rank = s[1] - '0';
+    if (rank != (f.side == White ? 6 : 3)) {
+        snprintf(error, errorSize, "en-passant square %c%d is on the wrong rank", s[0], rank);
+        return nullptr;
+    }
+    const Square ep = MakeSquare(file, rank);
+    const int ahead = f.side == White ? -16 : 16;   // toward the pawn that passed over ep
+    const Piece pawn = static_cast<Piece>((f.side ^ 1) | Pawn);
+    if (f.squares[ep] != 0 || f.squares[ep - ahead] != 0 || f.squares[ep + ahead] != pawn) {
+        snprintf(error, errorSize, "en-passant square %c%d without the pawn that passed over it", s[0], rank);
+        return nullptr;
+    }
+    f.ep = ep;
+    return s + 2;
+}
+
+// Reads the optional halfmove and fullmove counters and the end of the text; the fullmove number numbers
+// the moves from here (1 when it is missing or 0), the halfmove clock is not kept. Returns false after an
+// error line.
+static bool ParseCounters(const char* s, FenFields& f, char* error, size_t errorSize) {
     s = SkipBlanks(s);
-    int32_t halfmoveClock = 0, fullMoveNumber = 1;
+    int32_t halfmoveClock = 0;
+    f.fullMoveNumber = 1;
     if (!AtFieldEnd(s)) {
         s = ParseCounter(s, "halfmove clock", &halfmoveClock, error, errorSize);
         if (!s) return false;
         s = SkipBlanks(s);
         if (!AtFieldEnd(s)) {
-            s = ParseCounter(s, "fullmove number", &fullMoveNumber, error, errorSize);
+            s = ParseCounter(s, "fullmove number", &f.fullMoveNumber, error, errorSize);
             if (!s) return false;
         }
     }
@@ -194,49 +200,69 @@ bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
         snprintf(error, errorSize, "unexpected text after the FEN: %s", s);
         return false;
     }
-    // 6. Legality, tested on the board with the position's own cells restored afterwards.
+    return true;
+}
+
+// Legality of the described position, tested on the board with the position's own cells restored afterwards.
+static bool FenPositionLegal(const FenFields& f, char* error, size_t errorSize) {
     Piece savedBoard[BoardCells];
     memcpy(savedBoard, pos.board, sizeof savedBoard);
     const uint8_t savedSide = pos.sideToMove;
     for (int rank = 1; rank <= 8; rank++)
-        for (int file = 1; file <= 8; file++) pos.board[MakeSquare(file, rank)] = squares[MakeSquare(file, rank)];
-    pos.sideToMove = side;
+        for (int file = 1; file <= 8; file++) pos.board[MakeSquare(file, rank)] = f.squares[MakeSquare(file, rank)];
+    pos.sideToMove = f.side;
     char reason[96];
     const bool legal = CheckPositionLegal(reason, sizeof reason);
     memcpy(pos.board, savedBoard, sizeof savedBoard);
     pos.sideToMove = savedSide;
-    if (!legal) {
-        snprintf(error, errorSize, "%s", reason);
-        return false;
-    }
-    // 7. The position: white pieces first, by kind as in the initial position (knights, bishops, rooks,
-    // queens, king, pawns), each kind from a1 toward h8, so that the initial position lists as after "new".
+    if (!legal) snprintf(error, errorSize, "%s", reason);
+    return legal;
+}
+
+// Replaces the position by the described one.
+static void InstallFenPosition(const FenFields& f) {
+    // 1. White pieces first, by kind as in the initial position (knights, bishops, rooks, queens, king,
+    // pawns), each kind from a1 toward h8, so that the initial position lists as after "new".
     ClearPosition();
     static const Piece kindOrder[6] = {Knight, Bishop, Rook, Queen, King, Pawn};
     for (int colour = White; colour >= Black; colour--)
         for (int k = 0; k < 6; k++)
             for (Square sq = SqA1; sq <= SqH8; sq++)
-                if (squares[sq] == (colour | kindOrder[k])) PlacePiece(squares[sq], sq);
-    pos.sideToMove = side;
-    pos.firstMoveNumber = fullMoveNumber > 0 ? fullMoveNumber : 1;
-    // 8. Castling and en-passant state with their keys; no movedHash at a set-up.
+                if (f.squares[sq] == (colour | kindOrder[k])) PlacePiece(f.squares[sq], sq);
+    pos.sideToMove = f.side;
+    pos.firstMoveNumber = f.fullMoveNumber > 0 ? f.fullMoveNumber : 1;
+    // 2. Castling and en-passant state with their keys; no movedHash at a set-up.
     HashKey& key = pos.hashKeyHistory[0];
-    pos.castlingRights[0] = rights;
+    pos.castlingRights[0] = f.rights;
     const HashKey* rightKeys[4] = {&castlingHashTable[White][0], &castlingHashTable[White][1],
                                    &castlingHashTable[Black][0], &castlingHashTable[Black][1]};
-    for (int i = 0; i < 4; i++) {
-        if (rights & (1 << i)) {
-            key.low ^= rightKeys[i]->low;
-            key.high ^= rightKeys[i]->high;
-        }
-    }
-    pos.epSquare[0] = ep;
-    if (ep != NoEpSquare) {
-        key.low ^= enPassantHashTable[FileOf(ep)].low;
-        key.high ^= enPassantHashTable[FileOf(ep)].high;
-    }
-    // 9. Exact piece-square sums, so that the position is consistent before any search rebuilds them.
+    for (int i = 0; i < 4; i++)
+        if (f.rights & (1 << i)) XorKey(&key, *rightKeys[i]);
+    pos.epSquare[0] = f.ep;
+    if (f.ep != NoEpSquare) XorKey(&key, enPassantHashTable[FileOf(f.ep)]);
+    // 3. Exact piece-square sums, so that the position is consistent before any search rebuilds them.
     RecomputePsqSums(pos.psqSum);
     MarkPsqSumsExact();
+}
+
+bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
+    if (errorSize > 0) error[0] = '\0';
+    FenFields f;
+    memset(&f, 0, sizeof f);
+    // 1. Piece placement.
+    const char* s = SkipBlanks(fen);
+    if (AtFieldEnd(s)) {
+        snprintf(error, errorSize, "empty FEN");
+        return false;
+    }
+    s = ParsePlacement(s, f.squares, error, errorSize);
+    // 2. to 5. Side to move, castling rights, en-passant square, the optional counters.
+    if (s) s = ParseSide(SkipBlanks(s), f, error, errorSize);
+    if (s) s = ParseCastling(SkipBlanks(s), f, error, errorSize);
+    if (s) s = ParseEnPassant(SkipBlanks(s), f, error, errorSize);
+    if (!s || !ParseCounters(s, f, error, errorSize)) return false;
+    // 6. and 7. Legality, then the position itself.
+    if (!FenPositionLegal(f, error, errorSize)) return false;
+    InstallFenPosition(f);
     return true;
 }

@@ -3,12 +3,10 @@
 
 #include <cstddef>
 
+#include "board/moveformat.h"
 #include "eval/evaltables.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
-#include "frontend/moveformat.h"
-#include "gamecontrol.h"
-#include "search/ttable.h"
 #include "settings.h"
 
 // Keys of a code that selects no table: after the error line such a piece changes no key.
@@ -18,12 +16,6 @@ static HashKey noPieceKeys[SquareCount];
 static inline const HashKey* KeysOf(Piece code) {
     const HashKey* keys = GetHashTable(code);
     return keys ? keys : noPieceKeys;
-}
-
-// XORs one key into the working key.
-static inline void XorKey(HashKey* k, const HashKey& add) {
-    k->low ^= add.low;
-    k->high ^= add.high;
 }
 
 // Adds a value to a 16-bit wrapping piece-square sum.
@@ -76,19 +68,6 @@ static inline CastlingRook CastlingRookOf(uint8_t flags, int c) {
     return CastlingRook{from, to, bonus - rookTable[from] + rookTable[to]};
 }
 
-// Starts loading the table slots of key (first and last byte of both levels' entries) into the cache, so
-// that the probe at the new node's entry finds them there. A prefetch never faults, so an absent table is
-// harmless.
-static inline void PrefetchTableSlots(const HashKey& key) {
-    const uint32_t levelSize = 1u << nrTtBits;
-    const char* first = reinterpret_cast<const char*>(ttTable + (key.low & (levelSize - 1)));
-    const char* second = first + static_cast<size_t>(levelSize) * sizeof(TtEntry);
-    __builtin_prefetch(first);
-    __builtin_prefetch(first + sizeof(TtEntry) - 1);
-    __builtin_prefetch(second);
-    __builtin_prefetch(second + sizeof(TtEntry) - 1);
-}
-
 // Clears a castling right still held at ply n and removes its key.
 static inline void DropRight(int n, uint8_t bit, const HashKey& key, HashKey* k) {
     if (pos.castlingRights[n] & bit) {
@@ -97,24 +76,95 @@ static inline void DropRight(int n, uint8_t bit, const HashKey& key, HashKey* k)
     }
 }
 
+// Records the move for ply p: the move text is reused when this very move was formatted for this ply and
+// nothing lower changed since.
+static inline void RecordMove(const Move& m, uint16_t p) {
+    if (p < pos.moveTextCount && MoveEquals(pos.playedMoves[p], m)) return;
+    FormatMove(m, pos.moveText[p]);
+    pos.playedMoves[p] = m;
+    pos.moveTextCount = static_cast<uint16_t>(p + 1);
+}
+
+// Rights of ply n lost by a move of piece from or onto a corner, and by any king move of colour c.
+static inline void DropCastlingRights(const Move& m, Piece piece, int c, int n, HashKey* k) {
+    if (m.from == SqH1 || m.to == SqH1) DropRight(n, 1, castlingHashTable[White][0], k);
+    if (m.from == SqA1 || m.to == SqA1) DropRight(n, 2, castlingHashTable[White][1], k);
+    if (m.from == SqH8 || m.to == SqH8) DropRight(n, 4, castlingHashTable[Black][0], k);
+    if (m.from == SqA8 || m.to == SqA8) DropRight(n, 8, castlingHashTable[Black][1], k);
+    if (!(piece & King)) return;
+    if (c == White) {
+        DropRight(n, 1, castlingHashTable[White][0], k);
+        DropRight(n, 2, castlingHashTable[White][1], k);
+    } else {
+        DropRight(n, 4, castlingHashTable[Black][0], k);
+        DropRight(n, 8, castlingHashTable[Black][1], k);
+    }
+}
+
+// The captured piece of colour o leaves material, list, sum and key; the board cell of an ordinary capture
+// is overwritten by the move itself.
+static inline void RemoveCaptured(const Move& m, int o, HashKey* k) {
+    if (m.flags & EnPassant) {
+        const Square v = pawnPushTable[o][m.to][0];
+        const Piece x = pos.board[v];
+        pos.material[o] -= materialValue[x];
+        pos.board[v] = 0;
+        RemoveFromList(o, v);
+        AddPsq(o, -GetEvalTable(x, o)[v]);
+        XorKey(k, pawnHashTable[o][v]);
+    } else {
+        const Piece x = pos.board[m.to];
+        pos.material[o] -= materialValue[x];
+        RemoveFromList(o, m.to);
+        AddPsq(o, -(GetEvalTable(x, o)[m.to] + captureAdjustment));
+        XorKey(k, KeysOf(x)[m.to]);
+    }
+}
+
+// The rook's part of castling for colour c, with the castling bonus (half of it for the long side).
+static inline void MoveCastlingRook(uint8_t flags, int c, HashKey* k) {
+    const CastlingRook r = CastlingRookOf(flags, c);
+    ShiftPiece(r.from, r.to);
+    AddPsq(c, r.psqGain);
+    XorKey(k, rookHashTable[c][r.to]);
+    XorKey(k, rookHashTable[c][r.from]);
+}
+
+// Promotion: the pawn on from becomes the new piece, counted at to in place of the pawn (pawnTable and
+// pawnKeys: the pawn's rows); returns the new piece.
+static inline Piece Promote(const Move& m, Piece pawn, const int16_t* pawnTable, const HashKey* pawnKeys, int c,
+                            HashKey* k) {
+    const Piece q = m.promotion;
+    pos.material[c] += materialValue[q] - materialValue[pawn];
+    pos.board[m.from] = q;
+    pos.pieceList[c][pos.pieceIndex[m.from]].piece = q;
+    AddPsq(c, GetEvalTable(q, c)[m.to] - pawnTable[m.to]);
+    XorKey(k, KeysOf(q)[m.to]);
+    XorKey(k, pawnKeys[m.to]);
+    return q;
+}
+
+// En-passant state of ply n: set by a double step, and the key of ply p's square removed.
+static inline void UpdateEnPassant(const Move& m, uint16_t p, uint16_t n, int c, HashKey* k) {
+    if (m.flags & DoublePush) {
+        pos.epSquare[n] = pawnPushTable[c][m.from][0];
+        XorKey(k, enPassantHashTable[FileOf(m.from)]);
+    } else {
+        pos.epSquare[n] = NoEpSquare;
+    }
+    if (pos.epSquare[p] != NoEpSquare) XorKey(k, enPassantHashTable[FileOf(pos.epSquare[p])]);
+}
+
 void MakeMove(const Move& m) {
     const uint16_t p = pos.ply;
+    const uint16_t n = static_cast<uint16_t>(p + 1);
     const int c = pos.sideToMove;
     const int o = c ^ 1;
-    // 1. Destination of the move leading to the new position.
+    // 1. and 2. Destination of the move leading to the new position, and the move's record and text.
     pos.lastToSquare = m.to;
-    // 2. The move text: reused when this very move was formatted for this ply and nothing lower changed since.
-    if (p < pos.moveTextCount && MoveEquals(pos.playedMoves[p], m)) {
-        pos.ply = static_cast<uint16_t>(p + 1);
-    } else {
-        captureMark = (game.engineSide == c && !game.forceMode) ? 'x' : '-';
-        FormatMove(m, pos.moveText[p]);
-        pos.playedMoves[p] = m;
-        pos.ply = static_cast<uint16_t>(p + 1);
-        pos.moveTextCount = static_cast<uint16_t>(p + 1);
-    }
+    RecordMove(m, p);
+    pos.ply = n;
     // 3. Stacks of the new ply start from the old ones.
-    const uint16_t n = static_cast<uint16_t>(p + 1);
     pos.castlingRights[n] = pos.castlingRights[p];
     HashKey k = pos.hashKeyHistory[p];
     // 4. The moving piece; a pawn move or a capture is irreversible.
@@ -126,59 +176,13 @@ void MakeMove(const Move& m) {
     const HashKey* keys = KeysOf(piece);
     XorKey(&k, keys[m.from]);
     XorKey(&k, keys[m.to]);
-    // 6. Rights lost by a move from or onto a corner.
-    if (m.from == SqH1 || m.to == SqH1) DropRight(n, 1, castlingHashTable[White][0], &k);
-    if (m.from == SqA1 || m.to == SqA1) DropRight(n, 2, castlingHashTable[White][1], &k);
-    if (m.from == SqH8 || m.to == SqH8) DropRight(n, 4, castlingHashTable[Black][0], &k);
-    if (m.from == SqA8 || m.to == SqA8) DropRight(n, 8, castlingHashTable[Black][1], &k);
-    // 7. A king move gives up the mover's remaining rights.
-    if (piece & King) {
-        pos.kingSquare[c] = m.to;
-        if (c == White) {
-            DropRight(n, 1, castlingHashTable[White][0], &k);
-            DropRight(n, 2, castlingHashTable[White][1], &k);
-        } else {
-            DropRight(n, 4, castlingHashTable[Black][0], &k);
-            DropRight(n, 8, castlingHashTable[Black][1], &k);
-        }
-    }
-    // 8. The captured piece leaves material, list, sum and key; the board cell of an ordinary capture is
-    // overwritten in step 11.
-    if (m.flags & EnPassant) {
-        const Square v = pawnPushTable[o][m.to][0];
-        const Piece x = pos.board[v];
-        pos.material[o] -= materialValue[x];
-        pos.board[v] = 0;
-        RemoveFromList(o, v);
-        AddPsq(o, -GetEvalTable(x, o)[v]);
-        XorKey(&k, pawnHashTable[o][v]);
-    } else if (m.flags & Capture) {
-        const Piece x = pos.board[m.to];
-        pos.material[o] -= materialValue[x];
-        RemoveFromList(o, m.to);
-        AddPsq(o, -(GetEvalTable(x, o)[m.to] + captureAdjustment));
-        XorKey(&k, KeysOf(x)[m.to]);
-    }
-    // 9. Castling: the rook's part and the castling bonus (half of it for the long side).
-    if (m.flags & (ShortCastle | LongCastle)) {
-        const CastlingRook r = CastlingRookOf(m.flags, c);
-        ShiftPiece(r.from, r.to);
-        AddPsq(c, r.psqGain);
-        XorKey(&k, rookHashTable[c][r.to]);
-        XorKey(&k, rookHashTable[c][r.from]);
-    }
-    // 10. Promotion: the pawn on from becomes the new piece, counted at to in place of the pawn.
-    Piece landing = piece;
-    if (m.flags & Promotion) {
-        const Piece q = m.promotion;
-        pos.material[c] += materialValue[q] - materialValue[piece];
-        pos.board[m.from] = q;
-        pos.pieceList[c][pos.pieceIndex[m.from]].piece = q;
-        AddPsq(c, GetEvalTable(q, c)[m.to] - table[m.to]);
-        XorKey(&k, KeysOf(q)[m.to]);
-        XorKey(&k, keys[m.to]);
-        landing = q;
-    }
+    // 6. and 7. Castling rights lost; a king move also moves its square.
+    DropCastlingRights(m, piece, c, n, &k);
+    if (piece & King) pos.kingSquare[c] = m.to;
+    // 8. to 10. The captured piece, the castling rook, the promotion.
+    if (m.flags & (EnPassant | Capture)) RemoveCaptured(m, o, &k);
+    if (m.flags & (ShortCastle | LongCastle)) MoveCastlingRook(m.flags, c, &k);
+    const Piece landing = (m.flags & Promotion) ? Promote(m, piece, table, keys, c, &k) : piece;
     // 11. The move itself.
     const uint8_t index = pos.pieceIndex[m.from];
     pos.board[m.to] = landing;
@@ -186,17 +190,9 @@ void MakeMove(const Move& m) {
     pos.pieceIndex[m.to] = index;
     pos.pieceList[c][index].square = m.to;
     pos.pieceIndex[m.from] = 0;
-    // 12. En-passant state: set by a double step, and the previous ply's key removed.
-    if (m.flags & DoublePush) {
-        pos.epSquare[n] = pawnPushTable[c][m.from][0];
-        XorKey(&k, enPassantHashTable[FileOf(m.from)]);
-    } else {
-        pos.epSquare[n] = NoEpSquare;
-    }
-    if (pos.epSquare[p] != NoEpSquare) XorKey(&k, enPassantHashTable[FileOf(pos.epSquare[p])]);
-    // 13. The new key and the other side to move.
+    // 12. and 13. En-passant state, the new key and the other side to move.
+    UpdateEnPassant(m, p, n, c, &k);
     XorKey(&k, movedHash);
-    PrefetchTableSlots(k);
     pos.hashKeyHistory[n] = k;
     pos.sideToMove = static_cast<uint8_t>(o);
 }

@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "board/legality.h"
 #include "eval/geometry.h"
+#include "fatal.h"
 
 uint16_t allocatedMoveLists = 0;
 uint32_t generateCalls = 0;
@@ -38,56 +40,12 @@ static inline Move* AddPromotions(Move* out, Square from, Square to, Piece captu
 // True when the side's pawn on from would promote by moving.
 static inline bool OnSeventhRank(Square from, int side) { return RankOf(from) == (side == White ? 7 : 2); }
 
-// True when the piece code belongs to the enemy of side (an empty square is nobody's).
-static inline bool IsEnemy(Piece p, int side) { return p != 0 && (p & 1) != side; }
-
-// True when a pin along pin still allows a move along step.
-static inline bool PinAllows(int pin, int step) { return pin == 0 || pin == step || pin == -step; }
-
-// True when capturing en passant from s onto t, taking the pawn on v, would leave the own king attacked
-// along a line the two pawns opened. The capturing pawn's own pin is tested by the caller.
-static bool EnPassantExposesKing(Square s, Square v) {
-    const int side = pos.sideToMove;
-    const Square k = pos.kingSquare[side];
-    const Piece ownPawn = pos.board[s];
-    const Piece enemyPawn = pos.board[v];
-    bool exposed = false;
-    // 1. King on the capturing pawn's rank: both pawns leave it; look for an enemy rook or queen either side.
-    if (RankOf(k) == RankOf(s)) {
-        pos.board[s] = 0;
-        pos.board[v] = 0;
-        for (int d = 2; d <= 3 && !exposed; d++) {
-            PieceEntry first;
-            if (FirstPieceOnRay(14, rookRays[k][d], &first) && IsEnemy(first.piece, side) &&
-                (first.piece & OrthogonalSlider))
-                exposed = true;
-        }
-        pos.board[s] = ownPawn;
-        pos.board[v] = enemyPawn;
-        return exposed;
-    }
-    // 2. King on a diagonal through the captured pawn: removing it may open that diagonal. In play this
-    // cannot happen (the pawn's double step would have blocked a check); a set-up position can hold it.
-    const int df = FileOf(v) - FileOf(k);
-    const int dr = RankOf(v) - RankOf(k);
-    if (df != dr && df != -dr) return false;
-    const int step = (dr > 0 ? 16 : -16) + (df > 0 ? 1 : -1);
-    const int d = step == 17 ? 0 : step == 15 ? 1 : step == -15 ? 2 : 3;
-    pos.board[v] = 0;
-    PieceEntry first;
-    if (FirstPieceOnRay(13, bishopRays[k][d], &first) && IsEnemy(first.piece, side) &&
-        (first.piece & DiagonalSlider))
-        exposed = true;
-    pos.board[v] = enemyPawn;
-    return exposed;
-}
-
 // Pawn moves from s of side c: pushes (with promotions and the double step), captures and en passant.
 static Move* GeneratePawnMoves(Square s, int c, Move* out, bool capturesOnly) {
     const int p = pos.pinDirection[s];
     const bool seventh = OnSeventhRank(s, c);
     // 1. Pushes, unless pinned off the file.
-    if (p == 0 || p == 16 || p == -16) {
+    if (PinAllows(p, 16)) {
         const Square a = pawnPushTable[c][s][0];
         if (pos.board[a] == 0) {
             if (seventh) {
@@ -114,10 +72,8 @@ static Move* GeneratePawnMoves(Square s, int c, Move* out, bool capturesOnly) {
         } else {
             const Piece q = pos.board[t];
             if (IsEnemy(q, c)) {
-                if (seventh)
-                    out = AddPromotions(out, s, t, q, c, static_cast<uint8_t>(Promotion | Capture));
-                else
-                    out = AddMove(out, s, t, q, 0, Capture);
+                if (seventh) out = AddPromotions(out, s, t, q, c, static_cast<uint8_t>(Promotion | Capture));
+                else out = AddMove(out, s, t, q, 0, Capture);
             }
         }
     }
@@ -180,33 +136,38 @@ static Move* GenerateKingMoves(Square s, Move* out, bool capturesOnly = false) {
             if (!t) continue;
             const int e = pass == 0 ? rookDirections[d] : bishopDirections[d];
             const Piece q = pos.board[t];
-            if (q == 0) {
-                if (capturesOnly || e == d0 || e == d1 || e == -d0 || e == -d1) continue;
-                if (!IsAttacked(t, opp)) out = AddMove(out, s, t, 0, 0, 0);
-            } else if ((q & 1) != c) {
-                if (-e == d0 || -e == d1) continue;
-                if (!IsAttacked(t, opp)) out = AddMove(out, s, t, q, 0, Capture);
-            }
+            if (capturesOnly && q == 0) continue;
+            if (!KingStepPassesChecks(q, e, c, d0, d1) || IsAttacked(t, opp)) continue;
+            out = AddMove(out, s, t, q, 0, q ? Capture : 0);
         }
     }
     // 3. Castling, out of check only; the rights guarantee king and rook on their home squares.
     if (!capturesOnly && pos.checkCount == 0) {
-        const uint8_t rights = pos.castlingRights[pos.ply];
         const Square e = c == White ? SqE1 : SqE8;
-        if (rights & (c == White ? 1 : 4)) {
-            const Square f = e + 1, g = e + 2;
-            if (!pos.board[f] && !pos.board[g] && !IsAttacked(f, opp) && !IsAttacked(g, opp))
-                out = AddMove(out, e, g, 0, 0, ShortCastle);
-        }
-        if (rights & (c == White ? 2 : 8)) {
-            const Square d = e - 1, cq = e - 2, b = e - 3;
-            // b1 (b8) is only crossed by the rook: it must be empty, it may be attacked.
-            if (!pos.board[d] && !pos.board[cq] && !pos.board[b] && !IsAttacked(d, opp) && !IsAttacked(cq, opp))
-                out = AddMove(out, e, cq, 0, 0, LongCastle);
-        }
+        if (ShortCastleAllowed()) out = AddMove(out, e, e + 2, 0, 0, ShortCastle);
+        if (LongCastleAllowed()) out = AddMove(out, e, e - 2, 0, 0, LongCastle);
     }
     // 4. Put the king back.
     pos.board[king] = static_cast<Piece>(c | King);
+    return out;
+}
+
+// Moves onto t by the side to move's sliders of the kind slider, one per ray of the table rays that reaches
+// t (steps: the direction per index), each keeping to its pin; the ray along skip (0: none) is passed over.
+template <int N>
+static inline Move* AddSliderMovesOnto(Move* out, Square t, const Square (*rays)[4][N], const int16_t* steps,
+                                       Piece slider, Piece victim, uint8_t flags, int skip) {
+    const int c = pos.sideToMove;
+    for (int d = 0; d < 4; d++) {
+        if (steps[d] == skip) continue;
+        for (const Square* r = rays[t][d]; *r; r++) {
+            const Piece q = pos.board[*r];
+            if (!q) continue;
+            if ((q & 1) == c && (q & slider) && PinAllows(pos.pinDirection[*r], steps[d]))
+                out = AddMove(out, *r, t, victim, 0, flags);
+            break;
+        }
+    }
     return out;
 }
 
@@ -222,8 +183,7 @@ static Move* GeneratePawnCheckerCaptures(const Checker& x, Move* out) {
         if (!PinAllows(pos.pinDirection[s], x.square - s)) continue;
         if (OnSeventhRank(s, c))
             out = AddPromotions(out, s, x.square, victim, c, static_cast<uint8_t>(Promotion | Capture));
-        else
-            out = AddMove(out, s, x.square, victim, 0, Capture);
+        else out = AddMove(out, s, x.square, victim, 0, Capture);
     }
     // 2. En passant, when the checker passed over the en-passant square.
     const Square ep = pos.epSquare[pos.ply];
@@ -247,31 +207,13 @@ static Move* GenerateCheckerCaptures(const Checker& x, Move* out) {
     // 2. Knights.
     for (int i = 0; i < 8 && knightTargets[x.square][i]; i++) {
         const Square s = knightTargets[x.square][i];
-        if (pos.board[s] == (c | Knight) && pos.pinDirection[s] == 0) out = AddMove(out, s, x.square, victim, 0, Capture);
+        if (pos.board[s] == (c | Knight) && pos.pinDirection[s] == 0)
+            out = AddMove(out, s, x.square, victim, 0, Capture);
     }
-    // 3. Bishops and queens, skipping the ray back to the own king.
-    for (int d = 0; d < 4; d++) {
-        if (bishopDirections[d] == -x.direction) continue;
-        for (const Square* r = bishopRays[x.square][d]; *r; r++) {
-            const Piece q = pos.board[*r];
-            if (!q) continue;
-            if ((q & 1) == c && (q & DiagonalSlider) && PinAllows(pos.pinDirection[*r], bishopDirections[d]))
-                out = AddMove(out, *r, x.square, victim, 0, Capture);
-            break;
-        }
-    }
-    // 4. Rooks and queens likewise.
-    for (int d = 0; d < 4; d++) {
-        if (rookDirections[d] == -x.direction) continue;
-        for (const Square* r = rookRays[x.square][d]; *r; r++) {
-            const Piece q = pos.board[*r];
-            if (!q) continue;
-            if ((q & 1) == c && (q & OrthogonalSlider) && PinAllows(pos.pinDirection[*r], rookDirections[d]))
-                out = AddMove(out, *r, x.square, victim, 0, Capture);
-            break;
-        }
-    }
-    return out;
+    // 3. Bishops and queens, then rooks and queens, skipping the ray back to the own king.
+    out =
+        AddSliderMovesOnto(out, x.square, bishopRays, bishopDirections, DiagonalSlider, victim, Capture, -x.direction);
+    return AddSliderMovesOnto(out, x.square, rookRays, rookDirections, OrthogonalSlider, victim, Capture, -x.direction);
 }
 
 // Every move of a piece other than the king onto a square between the king and the distant slider x.
@@ -292,11 +234,9 @@ static Move* GenerateInterpositions(const Checker& x, Move* out) {
         }
         if (pos.board[from] == ownPawn) {
             const int pin = pos.pinDirection[from];
-            if (pin == 0 || pin == 16 || pin == -16) {
-                if (OnSeventhRank(from, c))
-                    out = AddPromotions(out, from, t, 0, c, Promotion);
-                else
-                    out = AddMove(out, from, t, 0, 0, twoSteps ? DoublePush : 0);
+            if (PinAllows(pin, 16)) {
+                if (OnSeventhRank(from, c)) out = AddPromotions(out, from, t, 0, c, Promotion);
+                else out = AddMove(out, from, t, 0, 0, twoSteps ? DoublePush : 0);
             }
         }
         // 2. Knights.
@@ -305,24 +245,8 @@ static Move* GenerateInterpositions(const Checker& x, Move* out) {
             if (pos.board[s] == (c | Knight) && pos.pinDirection[s] == 0) out = AddMove(out, s, t, 0, 0, 0);
         }
         // 3. Bishops and queens, then rooks and queens.
-        for (int d = 0; d < 4; d++) {
-            for (const Square* r = bishopRays[t][d]; *r; r++) {
-                const Piece q = pos.board[*r];
-                if (!q) continue;
-                if ((q & 1) == c && (q & DiagonalSlider) && PinAllows(pos.pinDirection[*r], bishopDirections[d]))
-                    out = AddMove(out, *r, t, 0, 0, 0);
-                break;
-            }
-        }
-        for (int d = 0; d < 4; d++) {
-            for (const Square* r = rookRays[t][d]; *r; r++) {
-                const Piece q = pos.board[*r];
-                if (!q) continue;
-                if ((q & 1) == c && (q & OrthogonalSlider) && PinAllows(pos.pinDirection[*r], rookDirections[d]))
-                    out = AddMove(out, *r, t, 0, 0, 0);
-                break;
-            }
-        }
+        out = AddSliderMovesOnto(out, t, bishopRays, bishopDirections, DiagonalSlider, 0, 0, 0);
+        out = AddSliderMovesOnto(out, t, rookRays, rookDirections, OrthogonalSlider, 0, 0, 0);
     }
     return out;
 }
@@ -348,10 +272,8 @@ static Move* GeneratePieceMoves(Move* out, bool capturesOnly) {
         } else if (p & Knight) {
             out = GenerateKnightMoves(s, c, out, capturesOnly);
         } else if (p & King) {
-            if (capturesOnly)
-                out = GenerateKingMoves(s, out, true);
-            else
-                out = GenerateKingMoves(s, out);
+            if (capturesOnly) out = GenerateKingMoves(s, out, true);
+            else out = GenerateKingMoves(s, out);
         } else {
             // A queen moves as a bishop, then as a rook.
             if (p & DiagonalSlider)
@@ -380,12 +302,7 @@ constexpr bool ListPoolOn = true;
 // A block for one generator call: a released one when there is one, else a new one.
 static Move* TakeListBlock() {
     if (pooledListCount > 0) return pooledLists[--pooledListCount];
-    Move* block = static_cast<Move*>(std::malloc(static_cast<size_t>(WorkingMoves) * sizeof(Move)));
-    if (!block) {
-        fputs("ERROR: malloc van ptr mislukt\n", stdout);
-        std::exit(0);
-    }
-    return block;
+    return static_cast<Move*>(AllocateOrExit(static_cast<size_t>(WorkingMoves) * sizeof(Move)));
 }
 
 // Returns a block to the pool, or to the heap when the pool is full.

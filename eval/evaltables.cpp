@@ -14,6 +14,7 @@ int bishopBonusOn = 1;
 int32_t captureAdjustment = 1;
 
 // The built-in source tables, as printed: rank 8 first, files a..h.
+// clang-format off
 static constexpr int16_t knightTableRows[8][8] = {
     {  0,   0,   0,   0,   0,   0,   0,   0},   // rank 8
     {-16, -10,  -8,  -8,  -8,  -8, -10, -16},   // rank 7
@@ -134,6 +135,7 @@ static constexpr int16_t blackPawnEndTableRows[8][8] = {
     { 25,  25,  25,  25,  25,  25,  25,  25},   // rank 2
     { 20,  20,  20,  20,  20,  20,  20,  20},   // rank 1
 };
+// clang-format on
 
 // Spreads an 8 x 8 table (rank 8 first) over the square indices; every other index is 0.
 static constexpr SourceTable ExpandRows(const int16_t (&rows)[8][8]) {
@@ -242,8 +244,7 @@ void BuildEvalTables() {
     ComputePsqSums();
 }
 
-// Sum of the colour's piece-square values in list order, wrapping at 16 bits.
-static int16_t PsqSumOf(int colour) {
+int16_t PsqSumOf(int colour) {
     uint16_t sum = 0;
     for (int i = 0; i < pos.pieceCount[colour]; i++) {
         const PieceEntry& entry = pos.pieceList[colour][i];
@@ -252,9 +253,15 @@ static int16_t PsqSumOf(int colour) {
     return static_cast<int16_t>(sum);
 }
 
+int16_t StaticEval() {
+    const int side = pos.sideToMove;
+    const int other = side ^ 1;
+    return static_cast<int16_t>(pos.psqSum[side] + pos.material[side] - pos.psqSum[other] - pos.material[other]);
+}
+
 void ComputePsqSums() {
     pos.psqSum[White] = PsqSumOf(White);
-    // Quirk: every recomputation writes an empty line between the two sums; the output has always carried it.
+    // Quirk: every recomputation writes an empty line between the two sums, which clients see in the output.
     fputs("\n", stdout);
     pos.psqSum[Black] = PsqSumOf(Black);
 }
@@ -299,10 +306,10 @@ void SwitchToEndgameIfDue() {
 }
 
 // The working source tables in one fixed order.
-static SourceTable* const workingTables[12] = {&knightTable, &kingTable, &whiteBishopTable, &blackBishopTable,
-                                               &whiteRookTable, &blackRookTable, &whiteQueenTable, &blackQueenTable,
-                                               &whitePawnMiddleTable, &blackPawnMiddleTable, &whitePawnEndTable,
-                                               &blackPawnEndTable};
+static SourceTable* const workingTables[12] = {&knightTable,          &kingTable,         &whiteBishopTable,
+                                               &blackBishopTable,     &whiteRookTable,    &blackRookTable,
+                                               &whiteQueenTable,      &blackQueenTable,   &whitePawnMiddleTable,
+                                               &blackPawnMiddleTable, &whitePawnEndTable, &blackPawnEndTable};
 
 void SaveEvalState(EvalState* state) {
     memcpy(state->materialValue, materialValue, sizeof materialValue);

@@ -6,8 +6,8 @@
 // evalTable type order.
 enum EvalType { EvalKing = 0, EvalQueen, EvalRook, EvalBishop, EvalKnight, EvalPawn, EvalTypeCount };
 
-extern int16_t materialValue[128];                        // by piece code
-extern int16_t evalTable[EvalTypeCount][2][SquareCount];  // [type][colour][square]
+extern int16_t materialValue[128];                         // by piece code
+extern int16_t evalTable[EvalTypeCount][2][SquareCount];   // [type][colour][square]
 extern int endgamePhase;                                   // endgame values and pawn tables in use
 extern int bishopBonusOn;                                  // bishops worth half a pawn more
 extern int32_t captureAdjustment;                          // subtracted from a capture victim's psqSum
@@ -41,6 +41,10 @@ void RestoreEvalState(const EvalState& state);
 void InitMaterialValues();
 // Fills evalTable from the source tables for the current phase, then ComputePsqSums.
 void BuildEvalTables();
+// Material and piece-square balance from the side to move's view, as a 16-bit score.
+int16_t StaticEval();
+// Sum of the colour's piece-square values in list order, wrapping at 16 bits.
+int16_t PsqSumOf(int colour);
 // Recomputes both psqSum entries from the piece lists; writes one newline to standard output.
 void ComputePsqSums();
 // The evalTable row of the piece type of code for colour; reports a code with no type bit and gives a row of 0.

@@ -1,11 +1,7 @@
-// Geometry and move-code tables, pieceChar, and the routines that clear the position and place pieces.
+// Geometry and move-code tables and pieceChar.
 #include "eval/geometry.h"
 
 #include <cstring>
-
-#include "eval/evaltables.h"
-#include "eval/hashkeys.h"
-#include "search/ordering.h"
 
 const int16_t knightOffsets[8] = {33, 31, -31, -33, 18, -14, 14, -18};
 const int16_t bishopDirections[4] = {17, 15, -15, -17};
@@ -29,32 +25,6 @@ char pieceChar[256];
 // The twelve piece codes, Black and White of each kind.
 static const Piece pieceCodes[12] = {2, 3, 4, 5, 8, 9, 16, 17, 32, 33, 64, 65};
 
-void ClearPosition() {
-    // 1. Border everywhere, then the 64 playable cells empty.
-    memset(pos.board, OffBoard, sizeof(pos.board));
-    for (int rank = 1; rank <= 8; rank++)
-        for (int file = 1; file <= 8; file++) pos.board[MakeSquare(file, rank)] = 0;
-    // 2. White to move, empty piece lists, no kings.
-    pos.sideToMove = White;
-    pos.pieceCount[White] = pos.pieceCount[Black] = 0;
-    for (int s = SqA1; s < SquareCount; s++) pos.pieceIndex[s] = 0;
-    pos.kingSquare[White] = pos.kingSquare[Black] = NoSquare;
-    // 3. Ply 0 with an empty key, no castling rights and no en-passant square.
-    pos.ply = 0;
-    pos.firstMoveNumber = 1;
-    pos.hashKeyHistory[0] = HashKey{0, 0};
-    pos.castlingRights[0] = 0;
-    pos.epSquare[0] = NoEpSquare;
-    pos.irreversiblePly[0] = 0;
-    pos.lastToSquare = NoSquare;
-    pos.moveTextCount = 0;
-    // 4. No material; the psq sums of no pieces are 0.
-    pos.material[White] = pos.material[Black] = 0;
-    ComputePsqSums();
-    // 5. Both history tables of move ordering.
-    ClearHistory();
-}
-
 // Appends the playable squares of the ray from s in direction d to ray, nearest first.
 static void BuildRay(Square* ray, Square s, int d) {
     int n = 0;
@@ -74,7 +44,8 @@ void InitGeometry() {
             // 1. Knight targets on the board, in the order of the offsets.
             int n = 0;
             for (int k = 0; k < 8; k++)
-                if (pos.board[s + knightOffsets[k]] == 0) knightTargets[s][n++] = static_cast<Square>(s + knightOffsets[k]);
+                if (pos.board[s + knightOffsets[k]] == 0)
+                    knightTargets[s][n++] = static_cast<Square>(s + knightOffsets[k]);
             // 2-3. Bishop and rook rays to the edge.
             for (int d = 0; d < 4; d++) BuildRay(bishopRays[s][d], s, bishopDirections[d]);
             for (int d = 0; d < 4; d++) BuildRay(rookRays[s][d], s, rookDirections[d]);
@@ -119,8 +90,8 @@ void InitCodeTables() {
         }
     }
     // 4. Move-type flags to 0..7 and back.
-    static const uint8_t typeFlags[8] = {0, DoublePush, ShortCastle, LongCastle, Capture | EnPassant, Capture,
-                                         Promotion, Promotion | Capture};
+    static const uint8_t typeFlags[8] = {0,       DoublePush, ShortCastle,        LongCastle, Capture | EnPassant,
+                                         Capture, Promotion,  Promotion | Capture};
     memset(moveTypeIndex, 0, sizeof(moveTypeIndex));
     for (int i = 0; i < 8; i++) {
         moveTypeIndex[typeFlags[i]] = static_cast<uint8_t>(i);
@@ -131,53 +102,4 @@ void InitCodeTables() {
 void InitPieceChar() {
     memset(pieceChar, '#', sizeof(pieceChar));
     for (Piece code : pieceCodes) pieceChar[code] = ' ';
-}
-
-void SetupStartPosition() {
-    // 1-2. White then Black: knights, bishops, rooks, queen, king, then the pawns a..h.
-    static const Piece officers[8] = {Knight, Knight, Bishop, Bishop, Rook, Rook, Queen, King};
-    static const int officerFiles[8] = {2, 7, 3, 6, 1, 8, 4, 5};
-    for (int colour = White; colour >= Black; colour--) {
-        const int backRank = colour == White ? 1 : 8;
-        const int pawnRank = colour == White ? 2 : 7;
-        for (int i = 0; i < 8; i++)
-            PlacePiece(static_cast<Piece>(officers[i] | colour), MakeSquare(officerFiles[i], backRank));
-        for (int file = 1; file <= 8; file++) PlacePiece(static_cast<Piece>(Pawn | colour), MakeSquare(file, pawnRank));
-    }
-    // 3. All four castling rights and their keys.
-    HashKey& key = pos.hashKeyHistory[pos.ply];
-    for (int colour = White; colour >= Black; colour--) {
-        for (int i = 0; i < 2; i++) {
-            key.low ^= castlingHashTable[colour][i].low;
-            key.high ^= castlingHashTable[colour][i].high;
-        }
-    }
-    pos.castlingRights[pos.ply] = 15;
-}
-
-void PlacePiece(Piece code, Square square) {
-    // Refuses a border code, a square off the board or taken, and a full list: callers such as the editor
-    // check these themselves and print their own error, so nothing is placed and the position stays sound.
-    const int c = code & 1;
-    if ((code & OffBoard) || square >= SquareCount || pos.board[square] != 0 || pos.pieceCount[c] >= 16) return;
-    // 1. The board cell.
-    pos.board[square] = code;
-    // 2. Append to the colour's list.
-    const uint8_t index = pos.pieceCount[c];
-    pos.pieceIndex[square] = index;
-    pos.pieceList[c][index].square = square;
-    pos.pieceList[c][index].piece = code;
-    pos.pieceCount[c] = static_cast<uint8_t>(index + 1);
-    // 3. The king's square.
-    if (code & King) pos.kingSquare[c] = square;
-    // 4. Material.
-    pos.material[c] += materialValue[code];
-    // 5. The table-scaling step.
-    ScaleEvalTables();
-    // 6. The piece's key; a code with no kind bit has none (GetHashTable has reported it).
-    const HashKey* keys = GetHashTable(code);
-    if (keys != nullptr) {
-        pos.hashKeyHistory[pos.ply].low ^= keys[square].low;
-        pos.hashKeyHistory[pos.ply].high ^= keys[square].high;
-    }
 }

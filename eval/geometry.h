@@ -1,4 +1,4 @@
-// Board geometry tables, move-code tables, pieceChar and the position set-up routines.
+// Board geometry tables, move-code tables and pieceChar.
 #pragma once
 
 #include "position.h"
@@ -24,15 +24,9 @@ extern uint8_t moveTypeFlags[8];
 
 extern char pieceChar[256];
 
-// Empties the board and resets the position state.
-void ClearPosition();
 // Builds knightTargets, bishopRays, rookRays, pawnPushTable, pawnCaptureTable on the cleared board.
 void InitGeometry();
 // Builds the move-code tables.
 void InitCodeTables();
 // Fills pieceChar: '#' everywhere, a blank at the twelve piece codes.
 void InitPieceChar();
-// Places the 32 pieces of the initial position and completes the key.
-void SetupStartPosition();
-// Puts a piece on an empty playable square, updating lists, king square, material and key.
-void PlacePiece(Piece code, Square square);

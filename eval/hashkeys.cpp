@@ -23,9 +23,9 @@ static uint16_t randomAddend;
 
 // The six piece key tables in the order of the kind bits pawn..king.
 static HashKey (*const pieceKeyTables[6])[SquareCount] = {pawnHashTable, knightHashTable, bishopHashTable,
-                                                            rookHashTable, queenHashTable, kingHashTable};
+                                                          rookHashTable, queenHashTable,  kingHashTable};
 static const char* const pieceKeyTableNames[6] = {"pawnHashTable", "knightHashTable", "bishopHashTable",
-                                                  "rookHashTable", "queenHashTable", "kingHashTable"};
+                                                  "rookHashTable", "queenHashTable",  "kingHashTable"};
 
 // Kind index (0 pawn .. 5 king) of each piece code by its first kind bit; 6 for a code with none.
 struct KindMap {
@@ -98,9 +98,6 @@ void InitHashKeys() {
     DrawKey(&castlingHashTable[Black][1]);
 }
 
-// True when two keys agree in both halves.
-static inline bool SameKey(const HashKey& a, const HashKey& b) { return a.low == b.low && a.high == b.high; }
-
 // Number of the 781 keys in use equal to key in both halves.
 static int CountEqualKeys(const HashKey& key) {
     int count = 0;
@@ -108,11 +105,11 @@ static int CountEqualKeys(const HashKey& key) {
         for (int colour = 0; colour < 2; colour++)
             for (int file = 1; file <= 8; file++)
                 for (int rank = 1; rank <= 8; rank++)
-                    count += SameKey(pieceKeyTables[kind][colour][MakeSquare(file, rank)], key);
-    for (int file = 1; file <= 8; file++) count += SameKey(enPassantHashTable[file], key);
-    count += SameKey(movedHash, key);
+                    count += KeyEquals(pieceKeyTables[kind][colour][MakeSquare(file, rank)], key);
+    for (int file = 1; file <= 8; file++) count += KeyEquals(enPassantHashTable[file], key);
+    count += KeyEquals(movedHash, key);
     for (int colour = 0; colour < 2; colour++)
-        for (int i = 0; i < 2; i++) count += SameKey(castlingHashTable[colour][i], key);
+        for (int i = 0; i < 2; i++) count += KeyEquals(castlingHashTable[colour][i], key);
     return count;
 }
 
@@ -129,9 +126,11 @@ void CheckHashKeys() {
             const Square s = MakeSquare(file, rank);
             for (int kind = 0; kind < 6; kind++) {
                 if (!KeyIsUnique(pieceKeyTables[kind][White][s]))
-                    printf("ERROR: %s[ White ][ %c%d ] not unique\n", pieceKeyTableNames[kind], (s & 15) + 96, s / 16 - 1);
+                    printf("ERROR: %s[ White ][ %c%d ] not unique\n", pieceKeyTableNames[kind], (s & 15) + 96,
+                           s / 16 - 1);
                 if (!KeyIsUnique(pieceKeyTables[kind][Black][s]))
-                    printf("ERROR: %s[ Black ][ %c%d ] not unique\n", pieceKeyTableNames[kind], (s & 15) + 96, s / 16 - 1);
+                    printf("ERROR: %s[ Black ][ %c%d ] not unique\n", pieceKeyTableNames[kind], (s & 15) + 96,
+                           s / 16 - 1);
             }
         }
         if (!KeyIsUnique(enPassantHashTable[file])) printf("ERROR: enPassantHashTable[ %c ] not unique\n", file + 64);
@@ -140,8 +139,10 @@ void CheckHashKeys() {
     if (!KeyIsUnique(movedHash)) fputs("ERROR: movedHash not unique\n", stdout);
     // 3. The castling keys, White then Black for each index.
     for (int i = 0; i < 2; i++) {
-        if (!KeyIsUnique(castlingHashTable[White][i])) printf("ERROR: castlingHashTable[ White ][ %d ] not unique\n", i);
-        if (!KeyIsUnique(castlingHashTable[Black][i])) printf("ERROR: castlingHashTable[ Black ][ %d ] not unique\n", i);
+        if (!KeyIsUnique(castlingHashTable[White][i]))
+            printf("ERROR: castlingHashTable[ White ][ %d ] not unique\n", i);
+        if (!KeyIsUnique(castlingHashTable[Black][i]))
+            printf("ERROR: castlingHashTable[ Black ][ %d ] not unique\n", i);
     }
 }
 

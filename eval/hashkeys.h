@@ -13,7 +13,7 @@ extern HashKey enPassantHashTable[9];
 extern HashKey castlingHashTable[2][2];
 extern HashKey movedHash;
 
-extern int hashSeedFixed;      // 1: InitHashKeys seeds with hashSeedValue instead of the clock
+extern int hashSeedFixed;   // 1: InitHashKeys seeds with hashSeedValue instead of the clock
 extern uint32_t hashSeedValue;
 
 // Seeds the generator as srand48 does.

@@ -6,24 +6,25 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/boardstate.h"
 #include "board/fen.h"
+#include "board/legality.h"
 #include "board/makemove.h"
+#include "board/moveformat.h"
+#include "board/position.h"
 #include "eval/evaltables.h"
-#include "eval/init.h"
 #include "frontend/display.h"
 #include "frontend/edit.h"
+#include "frontend/gamesetup.h"
 #include "frontend/history.h"
 #include "frontend/input.h"
 #include "frontend/listen.h"
-#include "frontend/moveformat.h"
 #include "frontend/moveinput.h"
 #include "frontend/ponder.h"
 #include "frontend/result.h"
-#include "frontend/startup.h"
 #include "position.h"
-#include "settings.h"
 #include "search/think.h"
+#include "settings.h"
+#include "version.h"
 
 GameControl game;
 char lineBuffer[256];
@@ -35,9 +36,7 @@ static const int64_t UnlimitedBudget = 33554432;
 static const int64_t ClockSafetyMargin = 100;
 
 // Limits v to [low, high].
-static int64_t Clamp(int64_t v, int64_t low, int64_t high) {
-    return v < low ? low : (v > high ? high : v);
-}
+static int64_t Clamp(int64_t v, int64_t low, int64_t high) { return v < low ? low : (v > high ? high : v); }
 
 // Skips blanks; returns the first other character.
 static const char* SkipBlanks(const char* p) {
@@ -120,13 +119,11 @@ bool LineMayBeMove(const char* line, const char* word) {
 }
 
 // True when the line holds nothing but blanks.
-static bool IsBlankLine(const char* line) {
-    return *SkipBlanks(line) == 0;
-}
+static bool IsBlankLine(const char* line) { return *SkipBlanks(line) == 0; }
 
 // Sets up the tables and the starting position if no game has been set up yet (as a first "go" does).
-// Decision: commands that need a position before the first "new" or "go" set one up first; the force
-// mode stays as it was, so the engine does not start to play because of it.
+// Commands that need a position before the first "new" or "go" set one up first; the force mode is kept,
+// so that the engine does not start to play because of it.
 static void EnsureGameInitialised() {
     if (game.gameInitialised) return;
     int forceMode = game.forceMode;
@@ -140,14 +137,14 @@ static void EnsureGameInitialised() {
 // The size choice (log2 of entries) for "memory M", or 0 when M leaves it unchanged.
 static int MemoryBits(int64_t megabytes) {
     switch (megabytes) {
-        case 3: return 16;
-        case 6: return 17;
-        case 17: return 18;
-        case 22: return 20;
-        case 32: return 19;
-        case 84: return 22;
-        case 164: return 23;
-        default: break;
+    case 3: return 16;
+    case 6: return 17;
+    case 17: return 18;
+    case 22: return 20;
+    case 32: return 19;
+    case 84: return 22;
+    case 164: return 23;
+    default: break;
     }
     if (megabytes < 5) return 16;
     if (megabytes < 10) return 17;
@@ -184,7 +181,7 @@ static void PrintFeatures() {
 // "time N": the engine's clock in centiseconds, and the budget of the next search from it.
 static void CommandTime(const char* args) {
     int64_t clock = 0;
-    // Decision: "time" without a number changes nothing.
+    // "time" without a number changes nothing.
     if (!ReadInteger(&args, &clock)) return;
     game.engineClock = static_cast<int32_t>(Clamp(clock, 0, INT32_MAX));
     int64_t budget;
@@ -210,7 +207,7 @@ static void CommandTime(const char* args) {
 static void CommandLevel(const char* args) {
     game.fixedTimeMode = 0;
     int64_t movesPerSession = 0;
-    // Decision: fields that are missing or unreadable leave their values unchanged.
+    // Fields that are missing or unreadable leave their values unchanged.
     if (!ReadInteger(&args, &movesPerSession)) return;
     int64_t minutes = 0;
     if (!ReadInteger(&args, &minutes)) return;
@@ -230,7 +227,7 @@ static void CommandLevel(const char* args) {
 // "st N": a fixed time of N (decimal) seconds per move.
 static void CommandSt(const char* args) {
     int64_t ms = 0;
-    // Decision: "st" without a number changes nothing.
+    // "st" without a number changes nothing.
     if (!ReadSeconds(&args, &ms)) return;
     game.fixedTimeBudget = static_cast<int32_t>(Clamp(ms, 0, UnlimitedBudget));
     game.fixedTimeMode = 1;
@@ -241,7 +238,7 @@ static void CommandSt(const char* args) {
 static void CommandSd(const char* args) {
     int64_t depth = 0;
     if (!ReadInteger(&args, &depth)) {
-        // Decision: "sd" without a number only reports the current limit.
+        // "sd" without a number only reports the current limit.
         printf("\ndepth set to %d\n", static_cast<int>(static_cast<int8_t>(game.searchDepth & 0xFF)));
         return;
     }
@@ -293,154 +290,201 @@ static void CommandA2a3() {
     ParseMove(wordBuffer);
 }
 
-// Carries out the command of the current line; returns false when the loop must end ("quit").
+// "quit": the farewell lines; the loop ends without the exit counters.
+static void CommandQuit() {
+    fputs("\nvelmora terminating!\n", stdout);
+    if (game.icsMode) fputs("tellics say velmora terminating!\n", stdout);
+    game.quitRequested = 1;
+}
+
+// "go": the engine plays the side to move; after moves, the budget shrinks with the move number.
+static void CommandGo() {
+    EnsureGameInitialised();
+    game.engineSide = pos.sideToMove;
+    game.forceMode = 0;
+    if (game.moveNumber > 0) {
+        game.moveNumber = game.moveNumber / 2 + (game.engineSide == Black ? 1 : 0);
+        int64_t budget = static_cast<int64_t>(game.moveTimeBudget) + 80 - 6 * static_cast<int64_t>(game.moveNumber);
+        game.moveTimeBudget = static_cast<int32_t>(Clamp(budget, 0, UnlimitedBudget));
+    }
+}
+
+// "variant V": only "normal" is played; a word longer than 99 characters is cut, no word counts as "normal".
+static void CommandVariant(const char* args) {
+    char variant[100];
+    if (ReadWord(args, variant, sizeof variant) && strcmp(variant, "normal") != 0) {
+        printf("Error (unsupported variant):%s\n", variant);
+    }
+}
+
+// "memory M": the table size for M megabytes, unless a command-line option or use_hashsize chose one.
+// Without a number nothing changes; a negative one counts as 0.
+static void CommandMemory(const char* args) {
+    int64_t megabytes = 0;
+    if (!game.hashSizeChosen && ReadInteger(&args, &megabytes)) {
+        int bits = MemoryBits(Clamp(megabytes, 0, INT32_MAX));
+        if (bits != 0) game.hashSizeBits = bits;
+    }
+}
+
+// "ics HOST" turns the relay lines on, "ics -" off.
+static void CommandIcs() { game.icsMode = (strlen(lineBuffer) > 4 && lineBuffer[4] == '-') ? 0 : 1; }
+
+// "told TEXT": relays the text and a draw offer to the chess server.
+static void CommandTold() {
+    const char* text = strlen(lineBuffer) > 5 ? lineBuffer + 5 : "";
+    printf("tellics kibitz %s\n", text);
+    fputs("tellics draw\n", stdout);
+}
+
+// "new": a new game with the engine playing Black.
+static void CommandNew() {
+    game.gameInitialised = 1;
+    InitAll();
+    game.forceMode = 0;
+    game.engineSide = Black;
+    game.moveNumber = 0;
+    game.fixedTimeMode = 0;
+    if (game.icsMode) fputs("tellics say Thanks for playing me!\n", stdout);
+}
+
+// "edit": the position editor, on the start position before the first game.
+static void CommandEdit() {
+    EnsureGameInitialised();
+    EditPosition();
+}
+
+// "undo" (count "") and "remove" (count "2"): moves taken back.
+static void CommandTakeBack(const char* count) {
+    EnsureGameInitialised();
+    TakeBack(count);
+}
+
+// A move word: the opponent's move, or one typed in force mode.
+static void CommandMove() {
+    EnsureGameInitialised();
+    ParseMove(wordBuffer);
+}
+
+// "white" and "black": the engine's colour, swapped unless book thinking is on or the position was edited.
+static void CommandColour(uint8_t named) {
+    const bool swapped = !settings.bookThinker && !game.positionEdited;
+    game.engineSide = swapped ? static_cast<uint8_t>(named ^ 1) : named;
+}
+
+// "force" and "result": the engine stops playing.
+static void CommandForce() {
+    game.engineSide = Black;
+    game.forceMode = 1;
+}
+
+// "ping N": "pong N"; without a number "pong 0".
+static void CommandPing(const char* args) {
+    int64_t n = 0;
+    ReadInteger(&args, &n);
+    printf("pong %d\n", static_cast<int>(Clamp(n, INT32_MIN, INT32_MAX)));
+}
+
+// "name X": the opponent's name, "unknown" without a word.
+static void CommandName(const char* args) {
+    char name[256];
+    if (!ReadWord(args, name, sizeof name)) strcpy(name, "unknown");
+    printf("opponent's name is %s\n", name);
+    if (game.icsMode) printf("tellics say Velmora is playing %s\n", name);
+}
+
+// "analyze": analysis of the current position, Black to move after the set-up marker.
+static void CommandAnalyze() {
+    EnsureGameInitialised();
+    game.analyzeMode = 1;
+    // Quirk: the set-up marker gives the move to Black by the side field alone; only before the first move,
+    // since taking back a move after such a change would corrupt the board.
+    if (game.blackToMoveMarker && pos.ply == 0) pos.sideToMove = Black;
+    // The side change can leave the side not to move in check, its king capturable: refuse such a position.
+    char why[128];
+    if (game.blackToMoveMarker && !game.positionInvalid && !CheckPositionLegal(why, sizeof why)) {
+        game.positionInvalid = 1;
+        printf("tellusererror Illegal position: %s\n", why);
+    }
+    fputs("feature done=0\n", stdout);
+    fputs("feature ping=0\n", stdout);
+    fputs("feature done=1\n", stdout);
+}
+
+// "?": the engine moves now.
+static void CommandMoveNow() {
+    game.moveNowRequested = 1;
+    game.abortSearch = 1;
+}
+
+// "post" and "nopost": thinking lines on, or off with the board drawn after each engine move instead.
+static void CommandPost(bool on) {
+    game.postThinking = on ? 1 : 0;
+    game.boardAfterMove = on ? 0 : 1;
+    fputs(on ? "Thinking output (pv lines) is on\n" : "Thinking output (pv lines) is off\n", stdout);
+}
+
+// "xboard": the interface drives the engine; no console prompt from here on.
+static void CommandXboard() {
+    game.xboardMode = 1;
+    fputs("feature done=0\n", stdout);
+}
+
+// Words the engine accepts and does nothing with: the interface's answers and notices, and the relay lines
+// of the chess server.
+static bool IsIgnoredWord(const char* word) {
+    static const char* const ignored[] = {"accepted",  "rejected", "random",      "computer",   "otim",
+                                          "whispered", "rating",   "heardkibitz", "heardshout", "heardsshout"};
+    for (const char* w : ignored)
+        if (strcmp(word, w) == 0) return true;
+    return false;
+}
+
+// True when word is the command name.
+static bool Is(const char* word, const char* name) { return strcmp(word, name) == 0; }
+
+// Carries out the command of the current line, else plays the opponent's move; returns false when the loop
+// must end ("quit").
 static bool ExecuteCommand(const char* word) {
     const char* args = AfterFirstWord(lineBuffer);
-    if (strcmp(word, "quit") == 0) {
-        fputs("\nvelmora terminating!\n", stdout);
-        if (game.icsMode) fputs("tellics say velmora terminating!\n", stdout);
-        game.quitRequested = 1;
+    if (Is(word, "quit")) {
+        CommandQuit();
         return false;
     }
-    if (strcmp(word, "exit") == 0) {
-        game.analyzeMode = 0;
-    } else if (strcmp(word, "go") == 0) {
-        if (!game.gameInitialised) {
-            InitAll();
-            game.gameInitialised = 1;
-            if (game.fixedTimeMode) game.moveTimeBudget = game.fixedTimeBudget;
-        }
-        game.engineSide = pos.sideToMove;
-        game.forceMode = 0;
-        if (game.moveNumber > 0) {
-            game.moveNumber = game.moveNumber / 2 + (game.engineSide == Black ? 1 : 0);
-            int64_t budget = static_cast<int64_t>(game.moveTimeBudget) + 80 - 6 * static_cast<int64_t>(game.moveNumber);
-            game.moveTimeBudget = static_cast<int32_t>(Clamp(budget, 0, UnlimitedBudget));
-        }
-    } else if (strcmp(word, "sd") == 0) {
-        CommandSd(args);
-    } else if (strcmp(word, "protover") == 0) {
-        PrintFeatures();
-    } else if (strcmp(word, "variant") == 0) {
-        char variant[100];
-        // A word longer than 99 characters is cut; no word at all counts as "normal".
-        if (ReadWord(args, variant, sizeof variant) && strcmp(variant, "normal") != 0) {
-            printf("Error (unsupported variant):%s\n", variant);
-        }
-    } else if (strcmp(word, "memory") == 0) {
-        int64_t megabytes = 0;
-        // Decision: "memory" without a number changes nothing; a negative one counts as 0.
-        if (!game.hashSizeChosen && ReadInteger(&args, &megabytes)) {
-            int bits = MemoryBits(Clamp(megabytes, 0, INT32_MAX));
-            if (bits != 0) game.hashSizeBits = bits;
-        }
-    } else if (strcmp(word, "ics") == 0) {
-        game.icsMode = (strlen(lineBuffer) > 4 && lineBuffer[4] == '-') ? 0 : 1;
-    } else if (strcmp(word, "told") == 0) {
-        const char* text = strlen(lineBuffer) > 5 ? lineBuffer + 5 : "";
-        printf("tellics kibitz %s\n", text);
-        fputs("tellics draw\n", stdout);
-    } else if (strcmp(word, "whispered") == 0 || strcmp(word, "heardkibitz") == 0 ||
-               strcmp(word, "heardshout") == 0 || strcmp(word, "heardsshout") == 0 ||
-               strcmp(word, "rating") == 0) {
-        // Relay lines of the chess server: nothing to do.
-    } else if (strcmp(word, "new") == 0) {
-        game.gameInitialised = 1;
-        InitAll();
-        game.forceMode = 0;
-        game.engineSide = Black;
-        game.moveNumber = 0;
-        game.fixedTimeMode = 0;
-        if (game.icsMode) fputs("tellics say Thanks for playing me!\n", stdout);
-    } else if (strcmp(word, "edit") == 0) {
-        EnsureGameInitialised();
-        EditPosition();
-    } else if (strcmp(word, "white") == 0) {
-        game.engineSide = (!settings.bookThinker && !game.positionEdited) ? Black : White;
-    } else if (strcmp(word, "black") == 0) {
-        game.engineSide = (!settings.bookThinker && !game.positionEdited) ? White : Black;
-    } else if (game.moveNumber == 0 && strcmp(word, "a2a3") == 0) {
-        CommandA2a3();
-    } else if (strcmp(word, "force") == 0) {
-        game.engineSide = Black;
-        game.forceMode = 1;
-    } else if (strcmp(word, "draw") == 0) {
-        AnswerDrawOffer();
-    } else if (strcmp(word, "result") == 0) {
-        // The result text itself is not used.
-        game.engineSide = Black;
-        game.forceMode = 1;
-    } else if (strcmp(word, "st") == 0) {
-        CommandSt(args);
-    } else if (strcmp(word, "undo") == 0) {
-        EnsureGameInitialised();
-        TakeBack("");
-    } else if (strcmp(word, "remove") == 0) {
-        EnsureGameInitialised();
-        TakeBack("2");
-    } else if (strcmp(word, "ping") == 0) {
-        int64_t n = 0;
-        // Decision: "ping" without a number is answered "pong 0".
-        ReadInteger(&args, &n);
-        printf("pong %d\n", static_cast<int>(Clamp(n, INT32_MIN, INT32_MAX)));
-    } else if (strcmp(word, "name") == 0) {
-        char name[256];
-        // Decision: "name" without a word names the opponent "unknown".
-        if (!ReadWord(args, name, sizeof name)) strcpy(name, "unknown");
-        printf("opponent's name is %s\n", name);
-        if (game.icsMode) printf("tellics say Velmora is playing %s\n", name);
-    } else if (strcmp(word, "analyze") == 0) {
-        EnsureGameInitialised();
-        game.analyzeMode = 1;
-        // Quirk: the set-up marker gives the move to Black by the side field alone, as it always has; only
-        // before the first move, since taking back a move after such a change would corrupt the board.
-        if (game.blackToMoveMarker && pos.ply == 0) pos.sideToMove = Black;
-        // The side change can leave the side not to move in check, its king capturable: refuse such a position.
-        char why[128];
-        if (game.blackToMoveMarker && !game.positionInvalid && !CheckPositionLegal(why, sizeof why)) {
-            game.positionInvalid = 1;
-            printf("tellusererror Illegal position: %s\n", why);
-        }
-        fputs("feature done=0\n", stdout);
-        fputs("feature ping=0\n", stdout);
-        fputs("feature done=1\n", stdout);
-    } else if (strcmp(word, "time") == 0) {
-        CommandTime(args);
-    } else if (strcmp(word, "level") == 0) {
-        CommandLevel(args);
-    } else if (strcmp(word, "easy") == 0) {
-        game.ponderOn = 0;
-    } else if (strcmp(word, "hard") == 0) {
-        game.ponderOn = 1;
-    } else if (strcmp(word, "accepted") == 0) {
-    } else if (strcmp(word, "?") == 0) {
-        game.moveNowRequested = 1;
-        game.abortSearch = 1;
-    } else if (strcmp(word, "computer") == 0 || strcmp(word, "otim") == 0) {
-    } else if (strcmp(word, "post") == 0) {
-        game.postThinking = 1;
-        game.boardAfterMove = 0;
-        fputs("Thinking output (pv lines) is on\n", stdout);
-    } else if (strcmp(word, "nopost") == 0) {
-        game.postThinking = 0;
-        game.boardAfterMove = 1;
-        fputs("Thinking output (pv lines) is off\n", stdout);
-    } else if (strcmp(word, "rejected") == 0 || strcmp(word, "random") == 0) {
-    } else if (strcmp(word, "xboard") == 0) {
-        game.xboardMode = 1;
-        fputs("feature done=0\n", stdout);
-    } else if (strcmp(word, "setboard") == 0) {
-        CommandSetboard(args);
-    } else if (game.analyzeMode && strcmp(word, ".") == 0) {
-        // The status request of analysis; outside analysis "." is a move word.
-        PrintAnalysisStatus();
-    } else if (strpbrk(lineBuffer, NonMoveCharacters) == nullptr) {
-        // No character a move cannot hold: the opponent's move (or one typed in force mode).
-        EnsureGameInitialised();
-        ParseMove(wordBuffer);
-    } else if (game.moveNumber != 0 && strcmp(word, "go") != 0) {
-        printf("Error (unknown command): %s\n", word);
-    }
+    if (Is(word, "exit")) game.analyzeMode = 0;
+    else if (Is(word, "go")) CommandGo();
+    else if (Is(word, "sd")) CommandSd(args);
+    else if (Is(word, "protover")) PrintFeatures();
+    else if (Is(word, "variant")) CommandVariant(args);
+    else if (Is(word, "memory")) CommandMemory(args);
+    else if (Is(word, "ics")) CommandIcs();
+    else if (Is(word, "told")) CommandTold();
+    else if (IsIgnoredWord(word)) return true;
+    else if (Is(word, "new")) CommandNew();
+    else if (Is(word, "edit")) CommandEdit();
+    else if (Is(word, "white")) CommandColour(White);
+    else if (Is(word, "black")) CommandColour(Black);
+    else if (game.moveNumber == 0 && Is(word, "a2a3")) CommandA2a3();
+    else if (Is(word, "force") || Is(word, "result")) CommandForce();   // the result text itself is not used
+    else if (Is(word, "draw")) AnswerDrawOffer();
+    else if (Is(word, "st")) CommandSt(args);
+    else if (Is(word, "undo")) CommandTakeBack("");
+    else if (Is(word, "remove")) CommandTakeBack("2");
+    else if (Is(word, "ping")) CommandPing(args);
+    else if (Is(word, "name")) CommandName(args);
+    else if (Is(word, "analyze")) CommandAnalyze();
+    else if (Is(word, "time")) CommandTime(args);
+    else if (Is(word, "level")) CommandLevel(args);
+    else if (Is(word, "easy") || Is(word, "hard")) game.ponderOn = Is(word, "hard");
+    else if (Is(word, "?")) CommandMoveNow();
+    else if (Is(word, "post") || Is(word, "nopost")) CommandPost(Is(word, "post"));
+    else if (Is(word, "xboard")) CommandXboard();
+    else if (Is(word, "setboard")) CommandSetboard(args);
+    // The status request of analysis; outside analysis "." is a move word.
+    else if (game.analyzeMode && Is(word, ".")) PrintAnalysisStatus();
+    // No character a move cannot hold: the opponent's move (or one typed in force mode).
+    else if (strpbrk(lineBuffer, NonMoveCharacters) == nullptr) CommandMove();
+    else if (game.moveNumber != 0) printf("Error (unknown command): %s\n", word);
     return true;
 }
 
@@ -462,10 +506,7 @@ static TurnOutcome EngineTurn() {
         return TurnReadInput;
     }
     // 2. Endgame switch, at most once in the life of the process.
-    if (endgamePhase == 0 && game.analyzeMode == 0 && pos.material[Black] <= 5000 && pos.material[White] <= 5000) {
-        endgamePhase = 1;
-        ScaleEvalTables();
-    }
+    if (game.analyzeMode == 0) SwitchToEndgameIfDue();
     // 3. Material review once the game is under way.
     if (game.moveNumber > 0) ReviewMaterial();
     // 4. The search, to the low byte of the depth limit taken as signed, hearing input as it runs.
@@ -495,7 +536,6 @@ static TurnOutcome PlaySearchResult(const Move& move) {
         return TurnEndLoop;
     }
     // 8. Announce the move.
-    captureMark = (game.engineSide == pos.sideToMove && !game.forceMode) ? 'x' : '-';
     FormatMove(move, wordBuffer);
     printf("move %s\n", wordBuffer);
     if (game.icsMode) printf("tellics whisper kibitz %s\n", wordBuffer);
@@ -570,6 +610,7 @@ void CommandLoop() {
         // 9. One line of at most 255 characters; a longer line comes in pieces.
         if (!ReadInputLine(lineBuffer, sizeof lineBuffer)) return;
         if (!HandleLine()) return;
-        statusAnswered = game.analyzeMode && (IsStatusRequest(lineBuffer) || (statusAnswered && IsBlankLine(lineBuffer)));
+        statusAnswered = game.analyzeMode &&
+                         (IsStatusRequest(lineBuffer) || (statusAnswered && IsBlankLine(lineBuffer)));
     }
 }

@@ -10,6 +10,7 @@
 Settings settings;
 
 // The key names recognised in the file; the slots after the last name are empty and never match.
+// clang-format off
 static const char configKeyTable[200][150] = {
     "use_bookthinker", "use_resign", "pawn_value", "knight_value", "bishop_value", "rook_value",
     "queen_value", "king_value", "Use_New", "Use_Big1", "Use_BigAll", "Use_Deep", "Use_Old",
@@ -18,6 +19,7 @@ static const char configKeyTable[200][150] = {
     "bishop_value_endgame", "rook_value_endgame", "queen_value_endgame", "king_value_endgame",
     "use_insuf_draw",
 };
+// clang-format on
 
 // Longest key and value kept; the rest of a longer token is read and dropped.
 static const int MaxKeyLength = 119;
@@ -45,18 +47,32 @@ static const PieceValueKey pieceValueKeys[] = {
     {"king_value_endgame", 1, KindKing, "\n[velmora] end king val   = %d\n"},
 };
 
-// A keep-method key, its setting and its message.
-struct KeepMethodKey {
+// A key whose value is stored as it is, and the message shown when it is not 0.
+struct ValueKey {
     const char* key;
     int32_t* value;
     const char* message;
 };
-static const KeepMethodKey keepMethodKeys[] = {
+static const ValueKey valueKeys[] = {
     {"Use_New", &settings.useNew, "\n[velmora] hashtable keep method = new\n"},
     {"Use_Big1", &settings.useBig1, "\n[velmora] hashtable keep method = big1\n"},
     {"Use_BigAll", &settings.useBigAll, "\n[velmora] hashtable keep method = bigall\n"},
     {"Use_Deep", &settings.useDeep, "\n[velmora] hashtable keep method = deep\n"},
     {"Use_Old", &settings.useOld, "\n[velmora] hashtable keep method = old\n"},
+    {"show_hash_stats", &settings.showHashStats, "\n[velmora] show hash stats       = yes\n"},
+};
+
+// An on/off key: a value other than 0 switches the setting on and shows the message; 0 leaves it as it is.
+struct SwitchKey {
+    const char* key;
+    int* setting;
+    const char* message;
+};
+static const SwitchKey switchKeys[] = {
+    {"use_bookthinker", &settings.bookThinker, "\n[velmora] using bookthinker selected\n"},
+    {"use_resign", &settings.resignEnabled, "\n[velmora] using resign selected\n"},
+    {"use_draw_offer", &settings.drawOfferEnabled, "\n[velmora] using offer-drw selected\n"},
+    {"use_insuf_draw", &settings.insufficientMaterialDraw, "\n[velmora] using insuf-drw selected\n"},
 };
 
 // The table sizes use_hashsize accepts, in megabytes, and their size choice (log2 of entries).
@@ -84,13 +100,56 @@ static int32_t ValueOf(const char* text) {
 
 // Limits a piece value or the castling bonus to 16 bits: they enter 16-bit tables and sums, and sums of
 // larger values would overflow.
-static int32_t SixteenBitValue(int32_t v) {
-    return v > INT16_MAX ? INT16_MAX : (v < INT16_MIN ? INT16_MIN : v);
-}
+static int32_t SixteenBitValue(int32_t v) { return v > INT16_MAX ? INT16_MAX : (v < INT16_MIN ? INT16_MIN : v); }
 
 // Ends a value message: " (default)" when the value is the one named, else a plain newline.
-static void EndValueLine(int32_t v, int32_t defaultValue) {
-    fputs(v == defaultValue ? " (default)\n" : "\n", stdout);
+static void EndValueLine(int32_t v, int32_t defaultValue) { fputs(v == defaultValue ? " (default)\n" : "\n", stdout); }
+
+// "resign_score": the resignation threshold in tenths, taken only after a use_resign other than 0.
+static void ApplyResignScore(int32_t v) {
+    if (v == 0 || settings.lastUseResign == 0) return;
+    int64_t threshold = static_cast<int64_t>(v) * 10;
+    if (threshold > INT32_MAX) threshold = INT32_MAX;
+    // Not below -INT32_MAX: the resignation rule negates the threshold.
+    if (threshold < -INT32_MAX) threshold = -INT32_MAX;
+    settings.resignThreshold = static_cast<int32_t>(threshold);
+    printf("\n[velmora] resign score = -%d", v);
+    // Quirk: "(default)" follows 900, the threshold's value, not the 90 that gives it.
+    EndValueLine(v, 900);
+}
+
+// "resign_count": always stored; shown only after a use_resign other than 0.
+static void ApplyResignCount(int32_t v) {
+    settings.resignCount = v;
+    if (v == 0 || settings.lastUseResign == 0) return;
+    printf("\n[velmora] resign count = %d", v);
+    EndValueLine(v, 3);
+}
+
+// "time_adjust": the percentage of the clock the budget keeps back, remembered for the next game.
+static void ApplyTimeAdjust(int32_t v) {
+    if (v == 0) return;
+    game.timeAdjust = v;
+    settings.timeAdjustFromFile = v;
+    settings.timeAdjustGivenThisRead = 1;
+    printf("\n[velmora] time adjust  = %d", v);
+    // Quirk: "(default)" follows 70 although the built-in value is 60.
+    EndValueLine(v, 70);
+}
+
+// "use_hashsize": one of the supported sizes in megabytes; another keeps the default size.
+static void ApplyHashSize(int32_t v) {
+    if (v == 0) return;
+    printf("\n[velmora] using hashsize %dmb selected\n", v);
+    for (const HashSizeKey& h : hashSizes) {
+        if (h.megabytes == v) {
+            game.hashSizeBits = h.bits;
+            game.hashSizeChosen = 1;
+            return;
+        }
+    }
+    fputs("[velmora] hash size selected not supported\n", stdout);
+    fputs("[velmora] using default 32mb hash size\n", stdout);
 }
 
 // Applies one entry.
@@ -103,79 +162,33 @@ void ApplyConfigKey(const char* key, const char* valueText) {
         if (v != 0) printf(p.message, v);
         return;
     }
-    for (const KeepMethodKey& k : keepMethodKeys) {
+    for (const ValueKey& k : valueKeys) {
         if (strcmp(key, k.key) != 0) continue;
         *k.value = v;
         if (v != 0) fputs(k.message, stdout);
         return;
     }
-    if (strcmp(key, "use_bookthinker") == 0) {
+    // The last use_resign value decides whether the resign keys after it count.
+    if (strcmp(key, "use_resign") == 0) settings.lastUseResign = v;
+    for (const SwitchKey& k : switchKeys) {
+        if (strcmp(key, k.key) != 0) continue;
         if (v != 0) {
-            settings.bookThinker = 1;
-            fputs("\n[velmora] using bookthinker selected\n", stdout);
+            *k.setting = 1;
+            fputs(k.message, stdout);
         }
-    } else if (strcmp(key, "use_resign") == 0) {
-        settings.lastUseResign = v;
-        if (v != 0) {
-            settings.resignEnabled = 1;
-            fputs("\n[velmora] using resign selected\n", stdout);
-        }
-    } else if (strcmp(key, "resign_score") == 0) {
-        if (v != 0 && settings.lastUseResign != 0) {
-            int64_t threshold = static_cast<int64_t>(v) * 10;
-            if (threshold > INT32_MAX) threshold = INT32_MAX;
-            // Not below -INT32_MAX: the resignation rule negates the threshold.
-            if (threshold < -INT32_MAX) threshold = -INT32_MAX;
-            settings.resignThreshold = static_cast<int32_t>(threshold);
-            printf("\n[velmora] resign score = -%d", v);
-            // Quirk: "(default)" follows 900, the threshold's value, not the 90 that gives it.
-            EndValueLine(v, 900);
-        }
+        return;
+    }
+    if (strcmp(key, "resign_score") == 0) {
+        ApplyResignScore(v);
     } else if (strcmp(key, "resign_count") == 0) {
-        settings.resignCount = v;
-        if (v != 0 && settings.lastUseResign != 0) {
-            printf("\n[velmora] resign count = %d", v);
-            EndValueLine(v, 3);
-        }
+        ApplyResignCount(v);
     } else if (strcmp(key, "time_adjust") == 0) {
-        if (v != 0) {
-            game.timeAdjust = v;
-            settings.timeAdjustFromFile = v;
-            settings.timeAdjustGivenThisRead = 1;
-            printf("\n[velmora] time adjust  = %d", v);
-            // Quirk: "(default)" follows 70 although the built-in value is 60.
-            EndValueLine(v, 70);
-        }
+        ApplyTimeAdjust(v);
     } else if (strcmp(key, "castling_incentive") == 0) {
-        v = SixteenBitValue(v);
-        settings.castlingIncentive = v;
-        if (v != 0) printf("\n[velmora] castle bonus = %d\n", v);
-    } else if (strcmp(key, "use_draw_offer") == 0) {
-        if (v != 0) {
-            settings.drawOfferEnabled = 1;
-            fputs("\n[velmora] using offer-drw selected\n", stdout);
-        }
-    } else if (strcmp(key, "use_insuf_draw") == 0) {
-        if (v != 0) {
-            settings.insufficientMaterialDraw = 1;
-            fputs("\n[velmora] using insuf-drw selected\n", stdout);
-        }
+        settings.castlingIncentive = SixteenBitValue(v);
+        if (settings.castlingIncentive != 0) printf("\n[velmora] castle bonus = %d\n", settings.castlingIncentive);
     } else if (strcmp(key, "use_hashsize") == 0) {
-        if (v != 0) {
-            printf("\n[velmora] using hashsize %dmb selected\n", v);
-            for (const HashSizeKey& h : hashSizes) {
-                if (h.megabytes == v) {
-                    game.hashSizeBits = h.bits;
-                    game.hashSizeChosen = 1;
-                    return;
-                }
-            }
-            fputs("[velmora] hash size selected not supported\n", stdout);
-            fputs("[velmora] using default 32mb hash size\n", stdout);
-        }
-    } else if (strcmp(key, "show_hash_stats") == 0) {
-        settings.showHashStats = v;
-        if (v != 0) fputs("\n[velmora] show hash stats       = yes\n", stdout);
+        ApplyHashSize(v);
     }
 }
 

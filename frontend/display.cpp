@@ -42,8 +42,8 @@ static void PrintStatusLine() {
     int whitePsq = pos.psqSum[White];
     int blackPsq = pos.psqSum[Black];
     printf("%ld%c%d %ld%c%d", static_cast<long>(pos.material[White]), whitePsq >= 0 ? '+' : '-',
-           whitePsq >= 0 ? whitePsq : -whitePsq, static_cast<long>(pos.material[Black]),
-           blackPsq >= 0 ? '+' : '-', blackPsq >= 0 ? blackPsq : -blackPsq);
+           whitePsq >= 0 ? whitePsq : -whitePsq, static_cast<long>(pos.material[Black]), blackPsq >= 0 ? '+' : '-',
+           blackPsq >= 0 ? blackPsq : -blackPsq);
     const HashKey& key = pos.hashKeyHistory[ply];
     printf("\t(%lx,%lx)", static_cast<unsigned long>(key.low), static_cast<unsigned long>(key.high));
 }

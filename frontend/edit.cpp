@@ -1,7 +1,8 @@
 // Position editing: the edit-mode lines and the piece texts they carry.
 #include "frontend/edit.h"
 
-#include "board/boardstate.h"
+#include "board/legality.h"
+#include "board/position.h"
 #include "eval/geometry.h"
 #include "frontend/input.h"
 #include "gamecontrol.h"
@@ -71,9 +72,7 @@ void PlacePieceText(const char* text) {
         case 'p': kind = Pawn; break;
         case 'q': kind = Queen; break;
         case 'r': kind = Rook; break;
-        default:
-            printf("ERROR: unknown piece in piece '%s'\n", text);
-            return;
+        default: printf("ERROR: unknown piece in piece '%s'\n", text); return;
         }
         squareText = text + 2;
     }

@@ -14,8 +14,8 @@ FILE* inputStream = stdin;
 static char inputBytes[4096];
 static int inputStart = 0;
 static int inputEnd = 0;
-static bool inputEnded = false;              // the stream has reached its end (for another stream: so far)
-static FILE* bufferedStream = nullptr;       // the stream the buffered bytes came from
+static bool inputEnded = false;          // the stream has reached its end (for another stream: so far)
+static FILE* bufferedStream = nullptr;   // the stream the buffered bytes came from
 
 void ResetInputBuffer() {
     inputStart = inputEnd = 0;

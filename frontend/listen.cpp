@@ -44,8 +44,8 @@ void PrintAnalysisStatus() {
     const int movesLeft = p.moveCount - p.moveIndex - 1 > 0 ? p.moveCount - p.moveIndex - 1 : 0;
     char move[8];
     TrimmedMoveText(p.moveText, move);
-    printf("stat01: %ld %lu %d %d %d%s%s\n", centiseconds, static_cast<unsigned long>(nodes), p.depth, movesLeft, p.moveCount,
-           move[0] != 0 ? " " : "", move);
+    printf("stat01: %ld %lu %d %d %d%s%s\n", centiseconds, static_cast<unsigned long>(nodes), p.depth, movesLeft,
+           p.moveCount, move[0] != 0 ? " " : "", move);
 }
 
 // What a line heard during the engine's own or a ponder search asks for.
@@ -62,7 +62,8 @@ static const char* const OwnSearchAtOnce[] = {"ping", "post", "nopost", "easy", 
 // The commands answered or applied while a ponder search goes on; any other line ends it.
 static const char* const PonderAtOnce[] = {"ping", "post", "nopost", "time", "otim", nullptr};
 // The commands that end the engine's own search without a move.
-static const char* const SearchEnders[] = {"result", "new", "force", "quit", "edit", "setboard", "undo", "remove", "analyze", nullptr};
+static const char* const SearchEnders[] = {"result",   "new",  "force",  "quit",    "edit",
+                                           "setboard", "undo", "remove", "analyze", nullptr};
 
 // True when word is one of the names (a list ended by a null).
 static bool WordIn(const char* word, const char* const* names) {
@@ -84,10 +85,10 @@ static HeardLine ClassifyHeardLine(const char* line, bool pondering) {
 }
 
 // The state of the search the command loop listens for (reset by StartListening).
-static bool listening = false;       // the command loop's own or ponder search runs
-static bool ponderListening = false; // the search is a ponder search that has had no hit yet
-static bool stopHeld = false;        // a line has stopped the search: it stays stopped
-static bool abandoned = false;       // a line has ended the engine's own search without a move
+static bool listening = false;         // the command loop's own or ponder search runs
+static bool ponderListening = false;   // the search is a ponder search that has had no hit yet
+static bool stopHeld = false;          // a line has stopped the search: it stays stopped
+static bool abandoned = false;         // a line has ended the engine's own search without a move
 
 void StartListening(bool pondering) {
     listening = true;

@@ -1,6 +1,4 @@
 // The engine executable.
 #include "frontend/startup.h"
 
-int main(int argc, char** argv) {
-    return EngineMain(argc, argv);
-}
+int main(int argc, char** argv) { return EngineMain(argc, argv); }

@@ -2,8 +2,8 @@
 #include "frontend/moveinput.h"
 
 #include "board/makemove.h"
+#include "board/moveformat.h"
 #include "board/movegen.h"
-#include "frontend/moveformat.h"
 #include "gamecontrol.h"
 #include "position.h"
 
@@ -73,7 +73,6 @@ void ListMoveChoices(MoveChoices* choices) {
     Move* list = nullptr;
     uint8_t count = 0;
     GenerateMoves(&list, &count);
-    if (count > 0) captureMark = (game.engineSide == pos.sideToMove && !game.forceMode) ? 'x' : '-';
     for (int i = 0; i < count; i++) {
         choices->moves[i] = list[i];
         FormatMove(list[i], choices->texts[i]);

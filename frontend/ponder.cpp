@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "board/makemove.h"
+#include "board/moveformat.h"
 #include "board/movegen.h"
 #include "eval/evaltables.h"
 #include "frontend/commandloop.h"
 #include "frontend/input.h"
 #include "frontend/listen.h"
-#include "frontend/moveformat.h"
 #include "frontend/moveinput.h"
 #include "frontend/result.h"
 #include "gamecontrol.h"
@@ -34,7 +34,6 @@ struct PonderSnapshot {
     int drawOfferPending, drawClaimPending, lonePawnDoubled;
     int moveNowRequested, abortSearch;
     uint8_t engineSide;
-    char captureMark;
 };
 static PonderSnapshot snapshot;
 
@@ -49,8 +48,10 @@ void ClearPonderPrediction() { predictedMove = Move{0, 0, 0, 0, 0}; }
 // True when a ponder search is due: pondering on, a game in progress with the opponent to move, and a
 // prediction made for this very position.
 static bool PonderDue() {
-    if (!game.ponderOn || !game.gameInitialised || game.forceMode || game.analyzeMode || game.positionInvalid) return false;
-    if (game.engineSide == pos.sideToMove || pos.ply + 1 >= MaxGamePlies || predictedMove.from == NoSquare) return false;
+    if (!game.ponderOn || !game.gameInitialised || game.forceMode || game.analyzeMode || game.positionInvalid)
+        return false;
+    if (game.engineSide == pos.sideToMove || pos.ply + 1 >= MaxGamePlies || predictedMove.from == NoSquare)
+        return false;
     const HashKey& key = pos.hashKeyHistory[pos.ply];
     return predictedPly == pos.ply && predictedKey.low == key.low && predictedKey.high == key.high;
 }
@@ -83,7 +84,6 @@ static void TakeSnapshot() {
     snapshot.moveNowRequested = game.moveNowRequested;
     snapshot.abortSearch = game.abortSearch;
     snapshot.engineSide = game.engineSide;
-    snapshot.captureMark = captureMark;
 }
 
 // Puts back what TakeSnapshot kept.
@@ -98,7 +98,6 @@ static void RestoreSnapshot() {
     game.moveNowRequested = snapshot.moveNowRequested;
     game.abortSearch = snapshot.abortSearch;
     game.engineSide = snapshot.engineSide;
-    captureMark = snapshot.captureMark;
 }
 
 PonderOutcome PonderOnOpponentTime(Move* move, int16_t* score) {

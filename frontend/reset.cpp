@@ -7,22 +7,24 @@
 #include <cstring>
 
 #include "board/attacks.h"
-#include "board/boardstate.h"
+#include "board/moveformat.h"
 #include "board/movegen.h"
+#include "board/position.h"
 #include "eval/evaltables.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
 #include "frontend/commandloop.h"
 #include "frontend/input.h"
-#include "frontend/moveformat.h"
 #include "frontend/result.h"
 #include "gamecontrol.h"
 #include "position.h"
 #include "search/alphabeta.h"
+#include "search/counters.h"
 #include "search/ordering.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
+#include "search/variation.h"
 #include "settings.h"
 
 // Board and moves: the position record and the generator counters.
@@ -46,7 +48,6 @@ static void ResetFrontEndState() {
     lonePawnDoubled = 0;
     memset(lineBuffer, 0, sizeof lineBuffer);
     memset(wordBuffer, 0, sizeof wordBuffer);
-    captureMark = '-';
     inputStream = stdin;
     ResetInputBuffer();
 }

@@ -71,7 +71,8 @@ void ReviewMaterial() {
 
     // 6. Draw-offer trigger with two pieces left.
     if (checkOffer) {
-        // Quirk: white rooks plus black bishops are counted together, as the engine always has.
+        // Quirk: white rooks and black bishops are counted together: a white rook against a black bishop offers a
+        // draw, a black rook against a white bishop does not.
         if (rooks == 2 || w.rooks + b.bishops == 2 || knights == 2) drawOfferPending = 1;
     }
 

@@ -10,9 +10,8 @@
 #include "board/movegen.h"
 #include "eval/hashkeys.h"
 #include "frontend/commandloop.h"
-#include "search/alphabeta.h"
-
-const char* const engineVersion = "1.23wb KX";
+#include "search/variation.h"
+#include "version.h"
 
 // The table-size options and the size choice (log2 of entries) of each.
 struct HashOption {
@@ -20,7 +19,7 @@ struct HashOption {
     int bits;
 };
 static const HashOption hashOptions[] = {
-    {"-hash-3", 16}, {"-hash-6", 17}, {"-hash-12", 18}, {"-hash-22", 20},
+    {"-hash-3", 16},  {"-hash-6", 17},  {"-hash-12", 18},  {"-hash-22", 20},
     {"-hash-32", 19}, {"-hash-82", 22}, {"-hash-164", 23},
 };
 
@@ -57,7 +56,7 @@ static StartRequest ReadOptions(int argc, char** argv) {
         if (matched >= 0) {
             game.hashSizeChosen = 1;
             game.hashSizeBits = hashOptions[matched].bits;
-            // Quirk: the argument after a size option is skipped unexamined, as it always was.
+            // Quirk: the argument after a size option is skipped unexamined, whatever it is.
             i += 2;
         } else if (strcmp(argv[i], "-seed") == 0 && i + 1 < argc && ParseSeed(argv[i + 1], &seed)) {
             // A fixed seed makes the hash keys, and so whole runs, reproducible.
@@ -73,24 +72,23 @@ static StartRequest ReadOptions(int argc, char** argv) {
 
 // Prints the command-line usage for a person at a console.
 static void PrintUsage() {
-    fputs("Usage: velmora [-hash-N] [-seed N]\n"
-          "A chess engine for interfaces that speak the xboard/WinBoard protocol (version 2) over\n"
-          "standard input and output; a chess GUI starts it, or type commands at its prompt.\n"
-          "\n"
-          "  -hash-N     transposition table size, N one of 3, 6, 12, 22, 32, 82, 164 (default 32)\n"
-          "  -seed N     draw the hash keys from seed N (0 to 4294967295) instead of the clock\n"
-          "  -h, --help  show this text and exit\n"
-          "  --version   show the name and version and exit\n"
-          "\n"
-          "Settings are read from velmora.ini in the working directory at every new game.\n"
-          "More in README.md: commands, clocks, the configuration keys.\n",
-          stdout);
+    fputs(
+        "Usage: velmora [-hash-N] [-seed N]\n"
+        "A chess engine for interfaces that speak the xboard/WinBoard protocol (version 2) over\n"
+        "standard input and output; a chess GUI starts it, or type commands at its prompt.\n"
+        "\n"
+        "  -hash-N     transposition table size, N one of 3, 6, 12, 22, 32, 82, 164 (default 32)\n"
+        "  -seed N     draw the hash keys from seed N (0 to 4294967295) instead of the clock\n"
+        "  -h, --help  show this text and exit\n"
+        "  --version   show the name and version and exit\n"
+        "\n"
+        "Settings are read from velmora.ini in the working directory at every new game.\n"
+        "More in README.md: commands, clocks, the configuration keys.\n",
+        stdout);
 }
 
 // Installs itself again for the signal it received and does nothing else.
-void IgnoreInterrupt(int signalNumber) {
-    signal(signalNumber, IgnoreInterrupt);
-}
+void IgnoreInterrupt(int signalNumber) { signal(signalNumber, IgnoreInterrupt); }
 
 // Prints the banner lines.
 void PrintBanner() {

@@ -1,8 +1,6 @@
 // Program entry: streams, signals, options, banner and the exit counters.
 #pragma once
 
-extern const char* const engineVersion;   // shown by the banner and the myname feature
-
 // Runs the engine with the given arguments; returns the exit status (0).
 int EngineMain(int argc, char** argv);
 // Prints the banner lines.

@@ -16,8 +16,8 @@
 #include <cstring>
 #include <vector>
 
-#include "board/boardstate.h"
 #include "board/movegen.h"
+#include "board/position.h"
 #include "eval/hashkeys.h"
 #include "frontend/input.h"
 #include "frontend/reset.h"
@@ -93,8 +93,8 @@ static bool PositionConsistent(char* problem, size_t size) {
             const PieceEntry& e = pos.pieceList[c][i];
             if (e.square >= SquareCount || pos.board[e.square] != e.piece || (e.piece & 1) != c ||
                 pos.pieceIndex[e.square] != i || ((e.piece & King) && pos.kingSquare[c] != e.square)) {
-                snprintf(problem, size, "list entry %d of colour %d (square %d, piece %d) disagrees", i, c,
-                         e.square, e.piece);
+                snprintf(problem, size, "list entry %d of colour %d (square %d, piece %d) disagrees", i, c, e.square,
+                         e.piece);
                 return false;
             }
         }

@@ -16,11 +16,11 @@ extern InputVerdict (*searchInputCheck)();
 
 // Where the running (or the last) search stands, for status requests while it runs.
 struct SearchProgress {
-    int running;          // a search is under way
-    int depth;            // the current iteration
-    int moveIndex;        // index of the root move being searched (0 = the best so far)
-    int moveCount;        // root moves in all
-    char moveText[8];     // display text of that move, blanks included
+    int running;                 // a search is under way
+    int depth;                   // the current iteration
+    int moveIndex;               // index of the root move being searched (0 = the best so far)
+    int moveCount;               // root moves in all
+    char moveText[8];            // display text of that move, blanks included
     int32_t finalCentiseconds;   // search time when the last search ended
 };
 

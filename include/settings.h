@@ -14,8 +14,8 @@ struct Settings {
     int resignEnabled = 0;
     int32_t resignThreshold = 900;
     int32_t resignCount = 3;
-    int32_t lastUseResign = 0;          // last use_resign value read, kept across reads
-    int timeAdjustGivenThisRead = 0;    // this read of the file gave a non-zero time_adjust
+    int32_t lastUseResign = 0;         // last use_resign value read, kept across reads
+    int timeAdjustGivenThisRead = 0;   // this read of the file gave a non-zero time_adjust
     int32_t timeAdjustFromFile = 0;
     int32_t middleValue[KindCount] = {80, 325, 325, 500, 975, 3200};
     int32_t endValue[KindCount] = {80, 325, 325, 500, 975, 3200};

@@ -18,8 +18,8 @@ constexpr Piece Rook = 0x10;
 constexpr Piece Queen = 0x20;
 constexpr Piece King = 0x40;
 constexpr Piece OffBoard = 0x80;
-constexpr Piece DiagonalSlider = Bishop | Queen;    // code & 0x28
-constexpr Piece OrthogonalSlider = Rook | Queen;    // code & 0x30
+constexpr Piece DiagonalSlider = Bishop | Queen;   // code & 0x28
+constexpr Piece OrthogonalSlider = Rook | Queen;   // code & 0x30
 
 constexpr Square NoSquare = 0;     // also ends every square list
 constexpr Square NoEpSquare = 1;   // no en-passant square
@@ -55,8 +55,8 @@ static_assert(sizeof(Move) == 8, "Move must stay an 8-byte record");
 
 // True when two moves agree in every field.
 inline bool MoveEquals(const Move& a, const Move& b) {
-    return a.from == b.from && a.to == b.to && a.captured == b.captured &&
-           a.promotion == b.promotion && a.flags == b.flags;
+    return a.from == b.from && a.to == b.to && a.captured == b.captured && a.promotion == b.promotion &&
+           a.flags == b.flags;
 }
 
 // A 64-bit position key kept as two 32-bit halves.
@@ -65,6 +65,15 @@ struct HashKey {
     uint32_t high;
 };
 static_assert(sizeof(HashKey) == 8, "HashKey must stay two 32-bit words");
+
+// XORs one key into another.
+inline void XorKey(HashKey* k, const HashKey& add) {
+    k->low ^= add.low;
+    k->high ^= add.high;
+}
+
+// True when two keys agree in both halves.
+inline bool KeyEquals(const HashKey& a, const HashKey& b) { return a.low == b.low && a.high == b.high; }
 
 // Scores: signed 16-bit, from the side to move's view.
 using Score = int16_t;

@@ -32,43 +32,32 @@ static inline int Compare(const Move& a, const Move& b, Square last, const uint1
 }
 
 // -1 when a is better than b, +1 when b is better, 0 when no rule separates them.
-int CompareMoves(const Move& a, const Move& b) {
-    return Compare(a, b, pos.lastToSquare, history[pos.sideToMove]);
+int CompareMoves(const Move& a, const Move& b) { return Compare(a, b, pos.lastToSquare, history[pos.sideToMove]); }
+
+// Restores heap order below start within 0..last, a child rising while Compare gives it rises (-1: the
+// better move, +1: the worse one); a tie never moves a move.
+template <int rises>
+static inline void SiftDown(Move* list, int start, int last) {
+    const Square lastTo = pos.lastToSquare;
+    const uint16_t(*rows)[SquareCount] = history[pos.sideToMove];
+    const Move x = list[start];
+    int i = start;
+    for (;;) {
+        int c = 2 * i + 1;
+        if (c > last) break;
+        if (c < last && Compare(list[c + 1], list[c], lastTo, rows) == rises) c++;
+        if (Compare(list[c], x, lastTo, rows) != rises) break;
+        list[i] = list[c];
+        i = c;
+    }
+    list[i] = x;
 }
 
 // Restores heap order below start within 0..last, the better move rising; a tie never moves a move.
-void SiftDownBest(Move* list, int start, int last) {
-    const Square lastTo = pos.lastToSquare;
-    const uint16_t(*rows)[SquareCount] = history[pos.sideToMove];
-    const Move x = list[start];
-    int i = start;
-    for (;;) {
-        int c = 2 * i + 1;
-        if (c > last) break;
-        if (c < last && Compare(list[c + 1], list[c], lastTo, rows) == -1) c++;
-        if (Compare(list[c], x, lastTo, rows) != -1) break;
-        list[i] = list[c];
-        i = c;
-    }
-    list[i] = x;
-}
+void SiftDownBest(Move* list, int start, int last) { SiftDown<-1>(list, start, last); }
 
 // Restores heap order below start within 0..last, the worse move rising.
-void SiftDownWorst(Move* list, int start, int last) {
-    const Square lastTo = pos.lastToSquare;
-    const uint16_t(*rows)[SquareCount] = history[pos.sideToMove];
-    const Move x = list[start];
-    int i = start;
-    for (;;) {
-        int c = 2 * i + 1;
-        if (c > last) break;
-        if (c < last && Compare(list[c + 1], list[c], lastTo, rows) == 1) c++;
-        if (Compare(list[c], x, lastTo, rows) != 1) break;
-        list[i] = list[c];
-        i = c;
-    }
-    list[i] = x;
-}
+void SiftDownWorst(Move* list, int start, int last) { SiftDown<1>(list, start, last); }
 
 // Heap sort of list[0..count-1], best move first; count at least 1.
 void SortMoves(Move* list, int count) {
@@ -84,6 +73,4 @@ void SortMoves(Move* list, int count) {
 }
 
 // Clears both colours' history counters.
-void ClearHistory() {
-    memset(history, 0, sizeof(history));
-}
+void ClearHistory() { memset(history, 0, sizeof(history)); }

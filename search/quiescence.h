@@ -1,13 +1,9 @@
 // The capture search and its static score.
 #pragma once
 
-#include "alphabeta.h"
+#include "search/variation.h"
 
 // Capture search with the caller's probe result (ttDepth -2: probe here).
 int16_t Quiescence(int alpha, int beta, PathMove** slot, int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes);
 // Static score of a quiescence node, with mate and stalemate found without generation.
 int16_t StandPat(int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes);
-// Material and piece-square balance from the side to move's view, as a 16-bit score.
-int16_t StaticEval();
-// True when the side to move has a legal move; ComputeCheckAndPins must have run for the position.
-bool SideHasLegalMove();

@@ -6,6 +6,7 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
+#include "board/moveformat.h"
 #include "board/movegen.h"
 #include "eval/evaltables.h"
 #include "gamecontrol.h"
@@ -22,16 +23,6 @@ Move expectedReply = Move{0, 0, 0, 0, 0};
 
 // Start plies above this draw a warning.
 static constexpr int StartPlyWarningLimit = 455;
-
-void PrintVariation(const PathMove* record) {
-    int n = 0;
-    for (; record != nullptr; record = record->next) {
-        if (n > 0 && n % 6 == 0) fputs("\n                     ", stdout);
-        printf("%-8s", record->text);
-        n++;
-    }
-    for (int k = (6 - n % 6) % 6; k > 0; k--) fputs("        ", stdout);
-}
 
 // The score field of a thinking line: a mate in N moves as 100000 + N, being mated in N moves as
 // -100000 - N (the protocol's form, which interfaces read as mate), other scores in centipawns.
@@ -53,8 +44,9 @@ static void PrintThinkingLine(int d, int score, const PathMove* line) {
         PrintVariation(line);
         printf(" (%s)\n", "--> Shortest mate found!");
     } else if (game.icsMode) {
-        printf("tellics whisper kibitz %2d tellics whisper kibitz %d tellics whisper kibitz %d tellics whisper kibitz %lu ",
-               depthField, value, centiseconds, nodeCount);
+        printf(
+            "tellics whisper kibitz %2d tellics whisper kibitz %d tellics whisper kibitz %d tellics whisper kibitz %lu ",
+            depthField, value, centiseconds, nodeCount);
         PrintVariation(line);
         fputs("\n", stdout);
     } else {
@@ -65,9 +57,7 @@ static void PrintThinkingLine(int d, int score, const PathMove* line) {
 }
 
 // Starts the progress record of a search: nothing searched yet.
-static void StartProgress() {
-    searchProgress = SearchProgress{};
-}
+static void StartProgress() { searchProgress = SearchProgress{}; }
 
 // Notes the root move being searched: iteration d, index i of count moves.
 static void NoteRootMove(int d, int i, int count, const PathMove* record) {
@@ -129,11 +119,8 @@ static void QuiescenceOnlySearch(Move* resultMove) {
     resultMove->from = 0;
 }
 
-void Think(int depth, Move* resultMove, int16_t* score) {
-    depth = static_cast<int8_t>(depth);   // the depth limit is a signed byte
-    if (searchDepthCap > 0 && depth > searchDepthCap) depth = searchDepthCap;
-
-    // 1. to 3. Clock, counters and the pending move-now request.
+// Steps 1 to 4 of a search: the clock, the counters, the pending move-now request and the engine's side.
+static void StartThinking() {
     StartSearchClock();
     generateCalls = 0;
     generatedMoveTotal = 0;
@@ -147,13 +134,178 @@ void Think(int depth, Move* resultMove, int16_t* score) {
         game.abortSearch = 0;
     }
     game.engineSide = pos.sideToMove;
-
-    // 4. Root records and search counters.
-    PathMove* records[RootSlots] = {};
     nodes = nodeBase = interiorNodes = leafNodes = quiesNodes = 0;
     expectedReply = Move{0, 0, 0, 0, 0};
     ttReads = ttHits = ttWrites = ttCollisions = 0;
     illegalTtMoves = 0;
+}
+
+// Steps 6 to 9: the search's start ply, the table's stale entries, the history and the evaluation tables.
+static void PrepareRootSearch() {
+    startPly = pos.ply;
+    // Mate distances count from the real ply however long the game; the warning marks a long one.
+    if (pos.ply > StartPlyWarningLimit) fputs("Warning: startPly too big!\n", stdout);
+    if (transpo) {
+        if (!timeStamp) ClearStaleEntries();
+        if (settings.showHashStats) {
+            printf("[%lu positions remaining in transposition table]\n",
+                   static_cast<unsigned long>(CountFilledEntries()));
+        }
+    }
+    ClearHistory();
+    BuildEvalTables();
+}
+
+// Steps 11 and 12: the root moves best first, then the table's move at the front when it fits the board.
+static void OrderRootMoves(Move* list, int count) {
+    SortMoves(list, count);
+    if (!transpo) return;
+    TtResult tt;
+    TtProbe(&tt);
+    if (tt.depth == -1) return;
+    if (!TableMoveFitsBoard(tt.move)) {
+        char text[8];
+        FormatMove(tt.move, text);
+        printf("# Illegal move: %s\n", text);
+        illegalTtMoves = 1;
+        return;
+    }
+    if (!ttMove) return;
+    for (int i = 0; i < count; i++) {
+        if (MoveEquals(list[i], tt.move)) {
+            MoveToFront(list, nullptr, i);
+            return;
+        }
+    }
+}
+
+// The root of a search: its moves in order, one line record per move, and the best score so far.
+struct RootSearch {
+    Move* list;
+    int count;
+    PathMove* records[RootSlots];
+    int current;     // score of the best root move so far
+    int pawnValue;   // half the width of the aspiration window
+};
+
+// The first root move of iteration d (already played): an aspiration window around the last score, searched
+// again with an open bound when the score falls outside it; each result gets its thinking line.
+static void SearchFirstRootMove(RootSearch& root, int d) {
+    const int best = root.current;
+    const int lo = d == 1 ? -ScoreInfinite : static_cast<int16_t>(best - root.pawnValue);
+    const int hi = d == 1 ? ScoreInfinite : static_cast<int16_t>(best + root.pawnValue);
+    PathMove* record = root.records[0];
+    const int v = -AlphaBeta(d - 1, -hi, -lo, &record->next);
+    CheckTime();
+    bool stopNow = game.abortSearch != 0;
+    if (!stopNow && InputStopsSearch()) {
+        game.abortSearch = 1;
+        stopNow = true;
+    }
+    if (stopNow) {
+        if (d == 1) root.current = 0;
+        PrintThinkingLine(d, root.current, record);
+    } else if (v >= hi) {
+        PrintThinkingLine(d, v, record);
+        const int r = -AlphaBeta(d - 1, -ScoreInfinite, -v, &record->next);
+        if (!game.abortSearch) root.current = r;   // an aborted re-search's score means nothing
+    } else if (v <= lo) {
+        PrintThinkingLine(d, v, record);
+        const int r = -AlphaBeta(d - 1, -v, ScoreInfinite, &record->next);
+        if (!game.abortSearch) root.current = r;
+    } else {
+        root.current = v;
+        PrintThinkingLine(d, v, record);
+    }
+}
+
+// One iteration: the root moves in order, a new best one moved to the front with its thinking line; a
+// shortest mate ends the search unless analysing.
+static void SearchRootMoves(RootSearch& root, int d) {
+    for (int i = 0; i < root.count; i++) {
+        const int best = root.current;
+        bool newBest = false;
+        int shown = 0;
+        NoteRootMove(d, i, root.count, root.records[i]);
+        MakeSearchMove(root.list[i]);
+        if (i == 0) SearchFirstRootMove(root, d);
+        else newBest = SearchLaterRootMove(d, best, root.records[i], &root.current, &shown);
+        UnmakeMove();
+        if (newBest) {
+            // The new best move shows its line at once, so the last line is always the move's to play.
+            MoveToFront(root.list, root.records, i);
+            PrintThinkingLine(d, shown, root.records[0]);
+        }
+        if (game.abortSearch) return;
+        if (root.current == MateValue - d) {
+            if (game.analyzeMode) {
+                analyzeMateFound = 1;
+            } else {
+                if (game.postThinking) fputs("--> Shortest mate found, stop searching\n", stdout);
+                game.abortSearch = 1;
+                return;
+            }
+        }
+    }
+}
+
+// History credit of iteration d for a quiet best root move.
+static void CreditBestRootMove(const Move& m, int d) {
+    if (m.flags & Capture) return;
+    const int shift = d % 32;
+    if (shift >= 16) return;
+    uint16_t& counter = history[pos.sideToMove][m.from][m.to];
+    counter = static_cast<uint16_t>(counter + (1u << shift));
+}
+
+// The node statistics line, with the speed of the iterations that completed.
+static void PrintNodeStatistics(double iterationSeconds) {
+    const unsigned long perSecond =
+        (nodes != 0 && iterationSeconds > 0.0) ? static_cast<unsigned long>(nodes / iterationSeconds) : 0;
+    printf("%lu nodes (int:%lu, leaf:%lu, quies:%lu), %lu n/s\n", static_cast<unsigned long>(nodes),
+           static_cast<unsigned long>(interiorNodes), static_cast<unsigned long>(leafNodes),
+           static_cast<unsigned long>(quiesNodes), perSecond);
+}
+
+// The table's fill, reads, hits, writes and collisions.
+static void PrintTableStatistics() {
+    const uint32_t filled = CountFilledEntries();
+    const double hitRate = ttReads != 0 ? ttHits * 100.0 / ttReads : 0.0;
+    printf("%lu filled (%5.2f%%), %lu reads, %lu hits (%5.2f%%) %lu writes\n", static_cast<unsigned long>(filled),
+           FillPercentage(), static_cast<unsigned long>(ttReads), static_cast<unsigned long>(ttHits), hitRate,
+           static_cast<unsigned long>(ttWrites));
+    printf("%lu collisions, %lu expected\n", static_cast<unsigned long>(ttCollisions),
+           static_cast<unsigned long>(ExpectedCollisions(filled + ttCollisions)));
+}
+
+// Step 15: the result, the release of the root's records, the statistics and the root store.
+static void FinishThinking(RootSearch& root, int endIteration, double iterationSeconds, Move* resultMove,
+                           int16_t* score) {
+    searchProgress.running = 0;
+    searchProgress.finalCentiseconds = ElapsedCentiseconds();
+    *resultMove = root.list[0];
+    *score = static_cast<int16_t>(root.current);
+    if (root.records[0] != nullptr && root.records[0]->next != nullptr) expectedReply = root.records[0]->next->move;
+    ReleaseMoveList(root.list);
+    for (int i = 0; i < root.count; i++) ReleasePath(root.records[i]);
+    nodes -= nodeBase;
+    if (settings.showHashStats) PrintNodeStatistics(iterationSeconds);
+    if (transpo) TtStore(endIteration - 1, TtExact, root.current, *resultMove, nodes + nodeBase);
+    if (settings.showHashStats) PrintTableStatistics();
+    if (illegalTtMoves != 0) printf("# Error (illegal moves): %d\n", static_cast<int>(illegalTtMoves));
+    if (settings.showHashStats) {
+        const double average = generateCalls != 0 ? static_cast<double>(generatedMoveTotal) / generateCalls : 0.0;
+        printf("%lu moves in %lu times (%5.2f)\n", static_cast<unsigned long>(generatedMoveTotal),
+               static_cast<unsigned long>(generateCalls), average);
+    }
+}
+
+void Think(int depth, Move* resultMove, int16_t* score) {
+    depth = static_cast<int8_t>(depth);   // the depth limit is a signed byte
+    if (searchDepthCap > 0 && depth > searchDepthCap) depth = searchDepthCap;
+
+    // 1. to 4. Clock, counters, the pending move-now request.
+    StartThinking();
 
     // 5. Depth 0: the capture search alone.
     if (depth == 0) {
@@ -161,73 +313,37 @@ void Think(int depth, Move* resultMove, int16_t* score) {
         return;
     }
 
-    // 6. Depth limit and the search's start ply.
+    // 6. to 9. Depth limit, start ply, table, history and evaluation tables.
     const int maxDepth = depth < MaxIterationDepth ? depth : MaxIterationDepth;
-    startPly = pos.ply;
-    if (pos.ply > StartPlyWarningLimit) {
-        // The warning stays, but the search starts at the real ply: a start ply held at 455 would
-        // count mate distances from there, misreading mates in long games and flipping their sign
-        // past ply 10455.
-        fputs("Warning: startPly too big!\n", stdout);
-    }
-
-    // 7. to 9. Table clearing, history and evaluation tables.
-    if (transpo) {
-        if (!timeStamp) ClearStaleEntries();
-        if (settings.showHashStats) {
-            printf("[%lu positions remaining in transposition table]\n", static_cast<unsigned long>(CountFilledEntries()));
-        }
-    }
-    ClearHistory();
-    BuildEvalTables();
+    PrepareRootSearch();
 
     // 10. Root moves; none is mate or stalemate.
-    Move* list = nullptr;
+    RootSearch root;
     uint8_t count = 0;
-    GenerateMoves(&list, &count);
+    root.list = nullptr;
+    GenerateMoves(&root.list, &count);
     if (count == 0) {
         ReportNoMove(resultMove);
         return;
     }
+    root.count = count;
 
-    // 11. and 12. Order them, the table move first.
-    SortMoves(list, count);
-    if (transpo) {
-        TtResult tt;
-        TtProbe(&tt);
-        if (tt.depth != -1) {
-            if (!TableMoveFitsBoard(tt.move)) {
-                char text[8];
-                FormatSearchMove(tt.move, text);
-                printf("# Illegal move: %s\n", text);
-                illegalTtMoves = 1;
-            } else if (ttMove) {
-                for (int i = 0; i < count; i++) {
-                    if (MoveEquals(list[i], tt.move)) {
-                        MoveToFront(list, nullptr, i);
-                        break;
-                    }
-                }
-            }
-        }
-    }
-
-    // 13. One root record per move.
+    // 11. to 13. Order them, the table move first, and one root record per move.
+    OrderRootMoves(root.list, count);
     for (int i = 0; i < count; i++) {
         char text[8];
-        FormatSearchMove(list[i], text);
-        records[i] = NewPathMove(text, list[i]);
+        FormatMove(root.list[i], text);
+        root.records[i] = NewPathMove(text, root.list[i]);
     }
 
     // 14. Iterative deepening.
-    int current = 0;            // score of the best root move so far
-    int endIteration = maxDepth + 1;
+    root.current = 0;
+    root.pawnValue = materialValue[Pawn | White];
+    int endIteration = maxDepth <= 0 ? 1 : maxDepth + 1;
     double iterationSeconds = -1.0;
-    const int pawnValue = materialValue[Pawn | White];
-    if (maxDepth <= 0) endIteration = 1;
     for (int d = 1; d <= maxDepth; d++) {
         endIteration = d;
-        // 1. and 2. The root counts as a node; node limit, deadline and (analysing) input stop here.
+        // 1. and 2. The root counts as a node; the node limit, the deadline and input stop here.
         nodes++;
         interiorNodes++;
         if ((nodeLimit != 0xffffffffu && nodes - nodeBase >= nodeLimit) || DeadlineReached() || InputStopsSearch()) {
@@ -235,72 +351,12 @@ void Think(int depth, Move* resultMove, int16_t* score) {
             game.abortSearch = 1;
             break;
         }
-
-        // 3. The root moves in order.
-        for (int i = 0; i < count; i++) {
-            const int best = current;
-            bool newBest = false;
-            int shown = 0;
-            NoteRootMove(d, i, count, records[i]);
-            MakeMove(list[i]);
-            if (i == 0) {
-                const int lo = d == 1 ? -ScoreInfinite : static_cast<int16_t>(best - pawnValue);
-                const int hi = d == 1 ? ScoreInfinite : static_cast<int16_t>(best + pawnValue);
-                const int v = -AlphaBeta(d - 1, -hi, -lo, &records[0]->next);
-                CheckTime();
-                bool stopNow = game.abortSearch != 0;
-                if (!stopNow && InputStopsSearch()) {
-                    game.abortSearch = 1;
-                    stopNow = true;
-                }
-                if (stopNow) {
-                    if (d == 1) current = 0;
-                    PrintThinkingLine(d, current, records[0]);
-                } else if (v >= hi) {
-                    PrintThinkingLine(d, v, records[0]);
-                    const int r = -AlphaBeta(d - 1, -ScoreInfinite, -v, &records[0]->next);
-                    if (!game.abortSearch) current = r;   // an aborted re-search's score means nothing
-                } else if (v <= lo) {
-                    PrintThinkingLine(d, v, records[0]);
-                    const int r = -AlphaBeta(d - 1, -v, ScoreInfinite, &records[0]->next);
-                    if (!game.abortSearch) current = r;
-                } else {
-                    current = v;
-                    PrintThinkingLine(d, v, records[0]);
-                }
-            } else {
-                newBest = SearchLaterRootMove(d, best, records[i], &current, &shown);
-            }
-            UnmakeMove();
-            if (newBest) {
-                // The new best move shows its line at once, so the last line is always the move's to play.
-                MoveToFront(list, records, i);
-                PrintThinkingLine(d, shown, records[0]);
-            }
-            if (game.abortSearch) break;
-            if (current == MateValue - d) {
-                if (game.analyzeMode) {
-                    analyzeMateFound = 1;
-                } else {
-                    if (game.postThinking) fputs("--> Shortest mate found, stop searching\n", stdout);
-                    game.abortSearch = 1;
-                    break;
-                }
-            }
-        }
-
-        // 4. and 5. Time for the statistics; history credit for a quiet best move.
+        // 3. to 5. The root moves, the time for the statistics, the history credit.
+        SearchRootMoves(root, d);
         iterationSeconds = ElapsedSeconds();
-        if (!(list[0].flags & Capture)) {
-            const int shift = d % 32;
-            if (shift < 16) {
-                uint16_t& counter = history[pos.sideToMove][list[0].from][list[0].to];
-                counter = static_cast<uint16_t>(counter + (1u << shift));
-            }
-        }
-
+        CreditBestRootMove(root.list[0], d);
         // 6. and 7. A lost position or a stop ends the search.
-        if (!game.analyzeMode && current < -MateThreshold) {
+        if (!game.analyzeMode && root.current < -MateThreshold) {
             if (game.postThinking) fputs("--> Best value loses, stop searching\n", stdout);
             break;
         }
@@ -308,36 +364,6 @@ void Think(int depth, Move* resultMove, int16_t* score) {
         if (d == maxDepth) endIteration = maxDepth + 1;
     }
 
-    // 15. Finish: result, release, statistics and the root store.
-    searchProgress.running = 0;
-    searchProgress.finalCentiseconds = ElapsedCentiseconds();
-    *resultMove = list[0];
-    *score = static_cast<int16_t>(current);
-    if (records[0] != nullptr && records[0]->next != nullptr) expectedReply = records[0]->next->move;
-    ReleaseMoveList(list);
-    for (int i = 0; i < count; i++) ReleasePath(records[i]);
-    nodes -= nodeBase;
-    if (settings.showHashStats) {
-        const unsigned long perSecond =
-            (nodes != 0 && iterationSeconds > 0.0) ? static_cast<unsigned long>(nodes / iterationSeconds) : 0;
-        printf("%lu nodes (int:%lu, leaf:%lu, quies:%lu), %lu n/s\n", static_cast<unsigned long>(nodes),
-               static_cast<unsigned long>(interiorNodes), static_cast<unsigned long>(leafNodes),
-               static_cast<unsigned long>(quiesNodes), perSecond);
-    }
-    if (transpo) TtStore(endIteration - 1, TtExact, current, *resultMove, nodes + nodeBase);
-    if (settings.showHashStats) {
-        const uint32_t filled = CountFilledEntries();
-        const double hitRate = ttReads != 0 ? ttHits * 100.0 / ttReads : 0.0;
-        printf("%lu filled (%5.2f%%), %lu reads, %lu hits (%5.2f%%) %lu writes\n", static_cast<unsigned long>(filled),
-               FillPercentage(), static_cast<unsigned long>(ttReads), static_cast<unsigned long>(ttHits), hitRate,
-               static_cast<unsigned long>(ttWrites));
-        printf("%lu collisions, %lu expected\n", static_cast<unsigned long>(ttCollisions),
-               static_cast<unsigned long>(ExpectedCollisions(filled + ttCollisions)));
-    }
-    if (illegalTtMoves != 0) printf("# Error (illegal moves): %d\n", static_cast<int>(illegalTtMoves));
-    if (settings.showHashStats) {
-        const double average = generateCalls != 0 ? static_cast<double>(generatedMoveTotal) / generateCalls : 0.0;
-        printf("%lu moves in %lu times (%5.2f)\n", static_cast<unsigned long>(generatedMoveTotal),
-               static_cast<unsigned long>(generateCalls), average);
-    }
+    // 15. Finish.
+    FinishThinking(root, endIteration, iterationSeconds, resultMove, score);
 }

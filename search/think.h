@@ -1,7 +1,7 @@
 // The root search: iterative deepening, thinking output and statistics.
 #pragma once
 
-#include "alphabeta.h"
+#include "search/alphabeta.h"
 
 extern int analyzeMateFound;
 
@@ -17,5 +17,3 @@ extern Move expectedReply;
 // While analysing there is no deadline; a line the front end must handle stops any search (searchInputCheck,
 // searchStoppedByInput is then set).
 void Think(int depth, Move* resultMove, int16_t* score);
-// Prints the display texts of a variation.
-void PrintVariation(const PathMove* record);

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-extern int64_t searchDeadline;    // milliseconds on the ReadClockMs scale
-extern int64_t searchHardDeadline; // the node search stops itself here, so that no iteration loses on time
-extern double searchStartTime;    // seconds
-extern int64_t searchStartMs;     // milliseconds on the ReadClockMs scale, start of the current search
+extern int64_t searchDeadline;       // milliseconds on the ReadClockMs scale
+extern int64_t searchHardDeadline;   // the node search stops itself here, so that no iteration loses on time
+extern double searchStartTime;       // seconds
+extern int64_t searchStartMs;        // milliseconds on the ReadClockMs scale, start of the current search
 // Limits for a harness that runs many short searches (0: none); the engine itself never sets them.
 extern int32_t searchTimeCapMs;   // every search's time, milliseconds, analysis included
 extern int32_t searchDepthCap;    // every search's depth limit

@@ -1,6 +1,9 @@
 // The transposition table: 20-byte entries, two levels, five keep methods.
 #pragma once
 
+#include <cstddef>
+
+#include "board/makemove.h"
 #include "position.h"
 
 enum TtFlag : uint8_t { TtEmpty = 0, TtExact = 1, TtUpperBound = 2, TtLowerBound = 3 };
@@ -32,8 +35,8 @@ extern TtEntry* ttTable;
 
 // What a probe found.
 struct TtResult {
-    int8_t depth;       // -1 on a miss
-    int16_t value;      // converted for mate distance
+    int8_t depth;    // -1 on a miss
+    int16_t value;   // converted for mate distance
     uint8_t flag;
     uint32_t nodes;
     Move move;
@@ -47,8 +50,27 @@ void PrintTtDefaults(int sizeBits);
 void PrintTtSettings();
 // Replaces any earlier table by 2^nrTtBits entries, every tag 0; ends the process on failure.
 void AllocateTranspositionTable();
+// Starts loading the table slots of key (first and last byte of both levels' entries) into the cache, so
+// that the probe at the node's entry finds them there. A prefetch never faults, so an absent table is
+// harmless.
+inline void TtPrefetch(const HashKey& key) {
+    const uint32_t levelSize = 1u << nrTtBits;
+    const char* first = reinterpret_cast<const char*>(ttTable + (key.low & (levelSize - 1)));
+    const char* second = first + static_cast<size_t>(levelSize) * sizeof(TtEntry);
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + sizeof(TtEntry) - 1);
+    __builtin_prefetch(second);
+    __builtin_prefetch(second + sizeof(TtEntry) - 1);
+}
+// Plays a move in the search and starts loading the new position's table slots.
+inline void MakeSearchMove(const Move& m) {
+    MakeMove(m);
+    TtPrefetch(pos.hashKeyHistory[pos.ply]);
+}
 // Probes the current position.
 void TtProbe(TtResult* result);
+// True when a move rebuilt from the table fits the board: own piece on from, a target that matches its capture flag.
+bool TableMoveFitsBoard(const Move& m);
 // Stores a result for the current position under the replacement rules.
 void TtStore(int depth, int flag, int value, const Move& move, uint32_t subtreeNodes);
 // Empties every stale entry.

@@ -74,11 +74,11 @@ TEST(BoardAttacks, CanBlockCheck) {
         bool blockable;
     };
     const Case cases[] = {
-        {"8/8/8/8/K6r/8/4P3/k7 w - - 0 1", true},    // e2-e4 blocks the fourth rank
-        {"8/K6r/8/4P3/8/8/8/k7 w - - 0 1", false},   // e5 is two ranks behind e7, which is not the fifth rank
-        {"8/K6r/8/8/4N3/8/8/k7 w - - 0 1", false},   // a knight on e4 reaches no square of the seventh rank
-        {"8/K6r/8/3N4/8/8/8/k7 w - - 0 1", true},    // a knight on d5 reaches c7 and e7
-        {"4k3/8/8/8/8/8/4B3/4K1r1 w - - 0 1", true},  // the bishop on e2 blocks on f1
+        {"8/8/8/8/K6r/8/4P3/k7 w - - 0 1", true},        // e2-e4 blocks the fourth rank
+        {"8/K6r/8/4P3/8/8/8/k7 w - - 0 1", false},       // e5 is two ranks behind e7, which is not the fifth rank
+        {"8/K6r/8/8/4N3/8/8/k7 w - - 0 1", false},       // a knight on e4 reaches no square of the seventh rank
+        {"8/K6r/8/3N4/8/8/8/k7 w - - 0 1", true},        // a knight on d5 reaches c7 and e7
+        {"4k3/8/8/8/8/8/4B3/4K1r1 w - - 0 1", true},     // the bishop on e2 blocks on f1
         {"4k3/8/8/1q6/8/8/4B3/4K1r1 w - - 0 1", true},   // attacked by the queen, the bishop still may
     };
     for (const Case& c : cases) {
@@ -97,8 +97,8 @@ TEST(BoardAttacks, FirstPieceOnRay) {
     ASSERT_TRUE(FirstPieceOnRay(14, rookRays[SqA1][2], &e));   // a1 toward h1 meets the king
     EXPECT_EQ(e.square, SqE1);
     EXPECT_EQ(e.piece, White | King);
-    EXPECT_FALSE(FirstPieceOnRay(3, rookRays[SqA1][2], &e));   // within three squares: nothing
-    EXPECT_FALSE(FirstPieceOnRay(14, rookRays[SqA1][0], &e));  // the a-file is empty
+    EXPECT_FALSE(FirstPieceOnRay(3, rookRays[SqA1][2], &e));    // within three squares: nothing
+    EXPECT_FALSE(FirstPieceOnRay(14, rookRays[SqA1][0], &e));   // the a-file is empty
     // A list that runs into a border cell counts as ending there.
     const Square offBoardRay[3] = {SqB1, 16, 0};
     EXPECT_FALSE(FirstPieceOnRay(3, offBoardRay, &e));

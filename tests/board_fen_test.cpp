@@ -19,7 +19,8 @@ TEST(BoardFen, StartPositionMatchesNewGame) {
     InitBoardTest();
     std::vector<std::pair<Square, Piece>> lists[2];
     for (int c = 0; c < 2; c++)
-        for (int i = 0; i < pos.pieceCount[c]; i++) lists[c].push_back({pos.pieceList[c][i].square, pos.pieceList[c][i].piece});
+        for (int i = 0; i < pos.pieceCount[c]; i++)
+            lists[c].push_back({pos.pieceList[c][i].square, pos.pieceList[c][i].piece});
     const HashKey key = pos.hashKeyHistory[0];
     const int32_t white = pos.material[White];
     std::string error;

@@ -1,8 +1,14 @@
 // The seven-character display form of moves.
 #include "board_support.h"
 
-#include "frontend/moveformat.h"
+#include "board/moveformat.h"
 #include "gamecontrol.h"
+
+// Captures show 'x' when the engine is to move outside force mode, '-' otherwise.
+static void ShowCaptureMark(bool engineMoves) {
+    game.engineSide = engineMoves ? pos.sideToMove : static_cast<uint8_t>(pos.sideToMove ^ 1);
+    game.forceMode = 0;
+}
 
 static std::string Format(const Move& m) {
     char text[8];
@@ -38,22 +44,22 @@ TEST(BoardFormat, PieceMovesCapturesAndPromotions) {
     SetUpFen("1n2k3/P7/8/3p4/4P3/8/8/4K1N1 w - - 0 1");
     EXPECT_EQ(Format(FindMove("e4e5")), " e4-e5 ");
     EXPECT_EQ(Format(FindMove("g1f3")), " g1-f3 ");   // the piece column is blank
-    captureMark = 'x';
+    ShowCaptureMark(true);
     EXPECT_EQ(Format(FindMove("e4d5")), " e4xd5 ");
-    captureMark = '-';
+    ShowCaptureMark(false);
     EXPECT_EQ(Format(FindMove("e4d5")), " e4-d5 ");
     // The promotion piece shows as a lower-case letter, so that an underpromotion is not read as a queen.
     EXPECT_EQ(Format(FindMove("a7a8q")), " a7-a8q");
     EXPECT_EQ(Format(FindMove("a7a8n")), " a7-a8n");
     EXPECT_EQ(Format(FindMove("a7a8r")), " a7-a8r");
-    captureMark = 'x';
+    ShowCaptureMark(true);
     EXPECT_EQ(Format(FindMove("a7b8b")), " a7xb8b");
-    captureMark = '-';
+    ShowCaptureMark(false);
 }
 
 TEST(BoardFormat, EnPassantShowsTheCaptureMark) {
     SetUpFen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
-    captureMark = 'x';
+    ShowCaptureMark(true);
     EXPECT_EQ(Format(FindMove("e5d6")), " e5xd6 ");
-    captureMark = '-';
+    ShowCaptureMark(false);
 }

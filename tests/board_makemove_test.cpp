@@ -1,8 +1,8 @@
 // Making and unmaking moves: key, castling rights, sums, promotions, list order and the move-text reuse.
 #include "board_support.h"
 
+#include "board/moveformat.h"
 #include "eval/hashkeys.h"
-#include "frontend/moveformat.h"
 #include "gamecontrol.h"
 #include "settings.h"
 
@@ -44,9 +44,9 @@ TEST_F(BoardMake, DoubleStepKeysAndStacks) {
     EXPECT_EQ(pos.epSquare[1], 69);
     EXPECT_EQ(pos.irreversiblePly[1], 1);
     EXPECT_EQ(pos.lastToSquare, Sq("e4"));
-    HashKey k1 = Xor(Xor(Xor(Xor(k0, pawnHashTable[White][Sq("e2")]), pawnHashTable[White][Sq("e4")]),
-                         enPassantHashTable[5]),
-                     movedHash);
+    HashKey k1 =
+        Xor(Xor(Xor(Xor(k0, pawnHashTable[White][Sq("e2")]), pawnHashTable[White][Sq("e4")]), enPassantHashTable[5]),
+            movedHash);
     ExpectKey(pos.hashKeyHistory[1], k1);
     // e7-e5: the e-file key leaves with the old en-passant square and comes back with the new one.
     MakeMove(FindMove("e7e5"));
@@ -78,10 +78,10 @@ TEST_F(BoardMake, CastlingRightsFromCornersAndKings) {
     const char* corners = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
     const Case cases[] = {
         {corners, {"h1h2"}, 2 | 4 | 8},
-        {corners, {"h1h8"}, 2 | 8},                    // both rooks' rights in one capture
+        {corners, {"h1h8"}, 2 | 8},   // both rooks' rights in one capture
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", {"h8h1"}, 2 | 8},
         {corners, {"e1f1"}, 4 | 8},
-        {corners, {"h1h2", "a8b8", "e1d1"}, 4},       // the king clears only what is left
+        {corners, {"h1h2", "a8b8", "e1d1"}, 4},   // the king clears only what is left
         {corners, {"e1g1", "e8c8"}, 0},
     };
     for (const Case& c : cases) {
@@ -208,5 +208,11 @@ TEST_F(BoardMake, MoveTextIsReusedForTheSameMoveAtTheSamePly) {
     UnmakeMove();
     MakeMove(capture);
     EXPECT_STREQ(pos.moveText[0], " e4-d5 ");
-    EXPECT_EQ(captureMark, '-');
+    UnmakeMove();
+    // Out of force mode the engine's captures show 'x' again.
+    game.forceMode = 0;
+    MakeMove(push);
+    UnmakeMove();
+    MakeMove(capture);
+    EXPECT_STREQ(pos.moveText[0], " e4xd5 ");
 }

@@ -174,7 +174,10 @@ static void EditedPosition(const std::vector<std::pair<Piece, const char*>>& pie
 
 TEST(BoardMovegen, MoreThanTwoCheckers) {
     // Rook, bishop and knight all check the white king on e1.
-    EditedPosition({{White | King, "e1"}, {Black | King, "h8"}, {Black | Rook, "e8"}, {Black | Bishop, "a5"},
+    EditedPosition({{White | King, "e1"},
+                    {Black | King, "h8"},
+                    {Black | Rook, "e8"},
+                    {Black | Bishop, "a5"},
                     {Black | Knight, "f3"}},
                    White);
     Move sentinel[1];

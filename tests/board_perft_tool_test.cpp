@@ -1,9 +1,9 @@
 // The perft tool against the reference counts, and its other modes.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 // Runs a shell command; returns its standard output and stores the exit status.
 static std::string RunCommand(const std::string& command, int* status) {
@@ -42,8 +42,8 @@ TEST(BoardPerftTool, ReferenceFiles) {
     for (const Case& c : cases) {
         int status = -1;
         const std::string out = RunCommand(Tool() + " --epd " + VELMORA_SOURCE_DIR + "/tests/data/" + c.file +
-                                        " --max-depth " + std::to_string(c.maxDepth),
-                                    &status);
+                                               " --max-depth " + std::to_string(c.maxDepth),
+                                           &status);
         EXPECT_EQ(status, 0) << out;
         EXPECT_EQ(LastLine(out), c.summary) << out;
         EXPECT_EQ(out.find("FAILED"), std::string::npos) << out;
@@ -52,8 +52,8 @@ TEST(BoardPerftTool, ReferenceFiles) {
 
 TEST(BoardPerftTool, DivideAndSingleRuns) {
     int status = -1;
-    std::string out = RunCommand(Tool() + " --divide \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\" 3 2>/dev/null",
-                          &status);
+    std::string out = RunCommand(
+        Tool() + " --divide \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\" 3 2>/dev/null", &status);
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("e2e4: 600\n"), std::string::npos) << out;
     EXPECT_NE(out.find("g1f3: 440\n"), std::string::npos) << out;

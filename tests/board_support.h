@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "board/attacks.h"
-#include "board/boardstate.h"
 #include "board/fen.h"
+#include "board/legality.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/position.h"
 #include "eval/evaltables.h"
 #include "eval/geometry.h"
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 #include "position.h"
 
 // Square from its name, "e4".

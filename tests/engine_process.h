@@ -32,12 +32,12 @@
 // A running (or finished) engine child process.
 struct EngineProcess {
     pid_t pid = -1;
-    int toEngine = -1;     // write end of the engine's standard input
-    int fromEngine = -1;   // read end of the engine's standard output
-    std::string directory; // its working directory
-    std::string output;    // everything read from it so far
-    size_t matched = 0;    // WaitFor searches output from here
-    int status = -1;       // exit status once it has ended; -1 while running or when killed
+    int toEngine = -1;       // write end of the engine's standard input
+    int fromEngine = -1;     // read end of the engine's standard output
+    std::string directory;   // its working directory
+    std::string output;      // everything read from it so far
+    size_t matched = 0;      // WaitFor searches output from here
+    int status = -1;         // exit status once it has ended; -1 while running or when killed
     bool ended = false;
 };
 

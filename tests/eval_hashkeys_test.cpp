@@ -5,7 +5,7 @@
 #include <string>
 
 #include "eval/hashkeys.h"
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 
 TEST(EvalRandom, SequenceMatchesTheLibraryGenerator) {
     static const uint32_t seeds[] = {0, 1, 42, 0xFFFF, 0x10000, 1700000000u, 0xDEADBEEFu, 0xFFFFFFFFu};
@@ -26,8 +26,8 @@ TEST(EvalRandom, SequenceMatchesTheLibraryGenerator) {
 static bool OffBoardSquare(int s) { return s < SqA1 || (s & 15) < 1 || (s & 15) > 8; }
 
 TEST(EvalHashKeys, KeysAreNonzeroUniqueAndOnlyOnPlayableSquares) {
-    HashKey (*const tables[6])[SquareCount] = {pawnHashTable, knightHashTable, bishopHashTable,
-                                               rookHashTable, queenHashTable, kingHashTable};
+    HashKey(*const tables[6])[SquareCount] = {pawnHashTable, knightHashTable, bishopHashTable,
+                                              rookHashTable, queenHashTable,  kingHashTable};
     const int savedFixed = hashSeedFixed;
     const uint32_t savedValue = hashSeedValue;
     hashSeedFixed = 1;

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "eval/evaltables.h"
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
+#include "frontend/reset.h"
 #include "gamecontrol.h"
 #include "settings.h"
-#include "frontend/reset.h"
 
 // Saves and restores the process-wide values these tests change, and starts each test from InitAll with the
 // built-in source tables.
@@ -45,10 +45,10 @@ protected:
     int savedPhase = 0;
     int savedBonus = 1;
     int16_t savedEvalTable[EvalTypeCount][2][SquareCount];
-    SourceTable* const sources[12] = {&knightTable,          &kingTable,           &whiteBishopTable,
-                                      &blackBishopTable,     &whiteRookTable,      &blackRookTable,
-                                      &whiteQueenTable,      &blackQueenTable,     &whitePawnMiddleTable,
-                                      &blackPawnMiddleTable, &whitePawnEndTable,   &blackPawnEndTable};
+    SourceTable* const sources[12] = {&knightTable,          &kingTable,         &whiteBishopTable,
+                                      &blackBishopTable,     &whiteRookTable,    &blackRookTable,
+                                      &whiteQueenTable,      &blackQueenTable,   &whitePawnMiddleTable,
+                                      &blackPawnMiddleTable, &whitePawnEndTable, &blackPawnEndTable};
     SourceTable savedSources[12];
 };
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine_process.h"
-#include "eval/init.h"
 #include "frontend/commandloop.h"
+#include "frontend/gamesetup.h"
 #include "frontend/input.h"
 #include "gamecontrol.h"
 #include "position.h"
@@ -29,7 +29,7 @@ TEST(FrontGame, GoTurnsHalfMovesIntoAMoveNumber) {
         std::string moves;
         int32_t moveNumber, budget;
     } cases[] = {
-        {tenMoves, 5, 50},              // White to move: 10 / 2, budget + 80 - 30
+        {tenMoves, 5, 50},                           // White to move: 10 / 2, budget + 80 - 30
         {std::string(tenMoves) + "b1d2\n", 6, 44},   // Black to move: 11 / 2 + 1, budget + 80 - 36
     };
     for (const auto& c : cases) {

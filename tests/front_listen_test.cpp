@@ -131,7 +131,8 @@ TEST(FrontListen, StatusRequestOutsideARunningSearch) {
     SendRaw(e, ".\nexit\nping 2\n");
     EXPECT_TRUE(WaitFor(e, "pong 2\n", PromptMs));
     const std::string out = e.output.substr(asked);
-    EXPECT_TRUE(std::regex_match(out, std::regex("stat01: [0-9]+ [0-9]+ 2 0 20 [a-h][1-8]-[a-h][1-8]\npong 2\n"))) << out;
+    EXPECT_TRUE(std::regex_match(out, std::regex("stat01: [0-9]+ [0-9]+ 2 0 20 [a-h][1-8]-[a-h][1-8]\npong 2\n")))
+        << out;
     Send(e, "quit");
     EXPECT_EQ(WaitExit(e), 0);
     StopEngine(e);
@@ -144,8 +145,8 @@ TEST(FrontListen, StatusRequestOutsideARunningSearch) {
 struct MateCase {
     const char* name;
     const char* fen;
-    long lastScore;         // score field of the last thinking line
-    const char* scoreLine;  // the score line after the move (plain centipawns, unchanged)
+    long lastScore;          // score field of the last thinking line
+    const char* scoreLine;   // the score line after the move (plain centipawns, unchanged)
 };
 
 // The move the engine plays in a set-up position, and the thinking lines printed before it.
@@ -156,8 +157,8 @@ struct PlayedMove {
 };
 
 PlayedMove PlayPosition(const char* fen, const char* timeControl) {
-    EngineRun r = RunEngine({"xboard", "new", "force", "post", std::string("setboard ") + fen, timeControl, "go"},
-                            {"-hash-3"});
+    EngineRun r =
+        RunEngine({"xboard", "new", "force", "post", std::string("setboard ") + fen, timeControl, "go"}, {"-hash-3"});
     PlayedMove played;
     const size_t at = r.output.find("\nmove ");
     if (at == std::string::npos) return played;
@@ -173,7 +174,8 @@ PlayedMove PlayPosition(const char* fen, const char* timeControl) {
 // Mate scores print in the protocol's form in thinking lines only; the score line keeps centipawns.
 TEST(FrontListen, MateScoresInThinkingLines) {
     const MateCase cases[] = {
-        {"mate in one, found by a later root move", "7k/6pp/8/8/8/8/5P2/R5K1 w - - 0 1", 100001, "best move score = 99.99"},
+        {"mate in one, found by a later root move", "7k/6pp/8/8/8/8/5P2/R5K1 w - - 0 1", 100001,
+         "best move score = 99.99"},
         {"mate in two", "k7/8/2K5/8/8/8/8/7Q w - - 0 1", 100002, "best move score = 99.97"},
         {"mated in one", "k7/8/1K6/8/8/8/8/7Q b - - 0 1", -100001, "best move score = -99.98"},
     };
@@ -200,10 +202,10 @@ TEST(FrontListen, MateScoresInThinkingLines) {
 TEST(FrontListen, LaterRootMoveThatBecomesBestPrintsItsLine) {
     PlayedMove played = PlayPosition("7k/6pp/8/8/8/8/5P2/R5K1 w - - 0 1", "st 5");
     ASSERT_EQ(played.move, "a1-a8") << played.thinking;
-    EXPECT_TRUE(std::regex_search(played.thinking,
-                                  std::regex("\n 1 -?[0-9]+ [0-9]+ [0-9]+  [a-h][1-8][-x][a-h][1-8] [^\n]*\n"
-                                             " 1 100001 [0-9]+ [0-9]+  a1-a8 [^\n]*\n"
-                                             "--> Shortest mate found, stop searching$")))
+    EXPECT_TRUE(
+        std::regex_search(played.thinking, std::regex("\n 1 -?[0-9]+ [0-9]+ [0-9]+  [a-h][1-8][-x][a-h][1-8] [^\n]*\n"
+                                                      " 1 100001 [0-9]+ [0-9]+  a1-a8 [^\n]*\n"
+                                                      "--> Shortest mate found, stop searching$")))
         << played.thinking;
 }
 
@@ -247,11 +249,17 @@ TEST(FrontListen, SetboardMoveNumbers) {
         std::vector<std::string> moves;
         const char* undone;   // the take-back lines of all the moves, the last first
     } cases[] = {
-        {"Black to move at move 3", "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2", {"b8c6", "f1b5"},
+        {"Black to move at move 3",
+         "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2",
+         {"b8c6", "f1b5"},
          "Undoing move 3. f1-b5 \nUndoing move 2... b8-c6 \n"},
-        {"White to move at move 12", "4k3/8/8/8/8/8/4P3/4K3 w - - 5 12", {"e2e4", "e8d7", "e1d2"},
+        {"White to move at move 12",
+         "4k3/8/8/8/8/8/4P3/4K3 w - - 5 12",
+         {"e2e4", "e8d7", "e1d2"},
          "Undoing move 13. e1-d2 \nUndoing move 12... e8-d7 \nUndoing move 12. e2-e4 \n"},
-        {"no counters", "4k3/8/8/8/8/8/4P3/4K3 b - -", {"e8d7", "e2e4"},
+        {"no counters",
+         "4k3/8/8/8/8/8/4P3/4K3 b - -",
+         {"e8d7", "e2e4"},
          "Undoing move 2. e2-e4 \nUndoing move 1... e8-d7 \n"},
         {"full-move number 0", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 0", {"e2e4"}, "Undoing move 1. e2-e4 \n"},
     };
@@ -375,7 +383,8 @@ PonderStart StartPondering(EngineProcess& e, const std::string& timeControl) {
     while (ThinkingLines(e.output.substr(p.afterMove)).empty() && std::chrono::steady_clock::now() < deadline) {
         WaitFor(e, "\n", 50);
     }
-    EXPECT_FALSE(ThinkingLines(e.output.substr(p.afterMove)).empty()) << "no ponder search:\n" << e.output.substr(p.afterMove);
+    EXPECT_FALSE(ThinkingLines(e.output.substr(p.afterMove)).empty()) << "no ponder search:\n"
+                                                                      << e.output.substr(p.afterMove);
     return p;
 }
 
@@ -556,13 +565,15 @@ TEST(FrontListen, OtherMoveLeavesTheGameAsWithoutPondering) {
         ASSERT_TRUE(WaitFor(e, "pong 3\n")) << e.output.substr(undone);
         const std::string otherText = " " + other.substr(0, 2) + "-" + other.substr(2) + " ";
         const std::string expected = "Undoing move 2..." + reply + "\nUndoing move 2." + otherText +
-                                     "\nUndoing move 1..." + engineMove + "\nUndoing move 1. e2-e4 \n"
+                                     "\nUndoing move 1..." + engineMove +
+                                     "\nUndoing move 1. e2-e4 \n"
                                      "ERROR: no moves to take back\npong 3\n";
         std::string after = e.output.substr(undone);
         std::string kept;
         std::istringstream stream(after);
         for (std::string line; std::getline(stream, line);) {
-            if (line.rfind("Undoing", 0) == 0 || line.rfind("ERROR", 0) == 0 || line.rfind("pong", 0) == 0) kept += line + "\n";
+            if (line.rfind("Undoing", 0) == 0 || line.rfind("ERROR", 0) == 0 || line.rfind("pong", 0) == 0)
+                kept += line + "\n";
         }
         EXPECT_EQ(kept, expected) << after;
         EXPECT_EQ(e.output.find("Error"), std::string::npos) << e.output;
@@ -578,9 +589,9 @@ TEST(FrontListen, OtherMoveLeavesTheGameAsWithoutPondering) {
 TEST(FrontListen, CommandsDuringAPonderSearch) {
     const struct {
         const char* name;
-        const char* lines;     // sent during the ponder search
-        const char* expected;  // printed before the pong (after the lines), "%m" standing for the engine's move
-        bool stopsPondering;   // no ponder lines once handled
+        const char* lines;      // sent during the ponder search
+        const char* expected;   // printed before the pong (after the lines), "%m" standing for the engine's move
+        bool stopsPondering;    // no ponder lines once handled
     } cases[] = {
         {"force", "force\nundo\n", "Undoing move 1...%m\n", true},
         {"undo", "undo\nforce\n", "Undoing move 1...%m\n", true},
@@ -665,4 +676,4 @@ TEST(FrontListen, QuitAndAnalyzeDuringAPonderSearch) {
     }
 }
 
-}  // namespace
+}   // namespace

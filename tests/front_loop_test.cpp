@@ -7,8 +7,8 @@
 #include <string>
 
 #include "eval/hashkeys.h"
-#include "eval/init.h"
 #include "frontend/commandloop.h"
+#include "frontend/gamesetup.h"
 #include "frontend/input.h"
 #include "frontend/startup.h"
 #include "gamecontrol.h"
@@ -92,9 +92,9 @@ TEST(FrontLoop, MemorySizes) {
     const struct {
         int megabytes;
         int bits;
-    } cases[] = {{3, 16}, {6, 17}, {17, 18}, {22, 20}, {32, 19}, {84, 22}, {164, 23}, {-5, 16}, {4, 16},
-                 {5, 17}, {9, 17}, {10, 18}, {16, 18}, {25, 20}, {26, 19}, {49, 19}, {50, 22}, {99, 22},
-                 {100, 23}, {199, 23}, {200, 0}, {250, 0}};
+    } cases[] = {{3, 16},  {6, 17},  {17, 18},  {22, 20},  {32, 19}, {84, 22}, {164, 23}, {-5, 16},
+                 {4, 16},  {5, 17},  {9, 17},   {10, 18},  {16, 18}, {25, 20}, {26, 19},  {49, 19},
+                 {50, 22}, {99, 22}, {100, 23}, {199, 23}, {200, 0}, {250, 0}};
     for (const auto& c : cases) {
         game = GameControl{};
         RunLoop("memory " + std::to_string(c.megabytes) + "\n");

@@ -39,8 +39,8 @@ TEST(FrontStartup, QuitEndsWithoutCounters) {
 
 TEST(FrontStartup, ArgumentsNeverPrintOrFail) {
     // Near misses of --help and --version are unknown arguments too.
-    EngineRun r = RunEngine({}, {"-hash-22", "-hash-3", "-HASH-6", "-hash-6x", "-seed", "zz", "-help", "--HELP",
-                                 "-H", "--help=1", "-version", "-v", "-V", "--versions", "-seed"});
+    EngineRun r = RunEngine({}, {"-hash-22", "-hash-3", "-HASH-6", "-hash-6x", "-seed", "zz", "-help", "--HELP", "-H",
+                                 "--help=1", "-version", "-v", "-V", "--versions", "-seed"});
     EXPECT_EQ(r.output, std::string(Banner) + Counters);
     EXPECT_EQ(r.status, 0);
 }
@@ -51,9 +51,9 @@ TEST(FrontStartup, HelpAndVersionAnswerAndExit) {
     EXPECT_EQ(help.rfind("Usage: velmora", 0), 0u) << help;
     EXPECT_EQ(help.find("VelMora chess engine"), std::string::npos) << help;
     EXPECT_EQ(help.find("pong"), std::string::npos) << help;
-    for (const char* part : {"Usage: velmora", "-hash-N", "-seed N", "-h, --help", "--version",
-                             "xboard/WinBoard protocol", "velmora.ini in the working directory at every new game",
-                             "README.md"}) {
+    for (const char* part :
+         {"Usage: velmora", "-hash-N", "-seed N", "-h, --help", "--version", "xboard/WinBoard protocol",
+          "velmora.ini in the working directory at every new game", "README.md"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part << " missing in:\n" << help;
     }
     struct Case {
@@ -82,25 +82,25 @@ TEST(FrontStartup, HelpAndVersionAnswerAndExit) {
 
 TEST(FrontProtocol, FeatureLinesInOrder) {
     EngineRun r = RunEngine({"xboard", "protover 2"});
-    EXPECT_EQ(AfterBanner(r.output),
-              XboardStart +
-              "feature colors=1\n"
-              "feature myname=\"VelMora 1.23wb KX by Q.Dorvane\"\n"
-              "feature time=1\n"
-              "feature pause=0\n"
-              "feature sigint=0\n"
-              "feature sigterm=0\n"
-              "feature reuse=0\n"
-              "feature draw=1\n"
-              "feature random=0\n"
-              "feature variants=\"normal\"\n"
-              "feature setboard=1\n"
-              "feature ping=1\n"
-              "feature ics=1\n"
-              "feature memory=1\n"
-              "feature name=1\n"
-              "feature analyze=1\n"
-              "feature done=1\n" + Counters);
+    EXPECT_EQ(AfterBanner(r.output), XboardStart +
+                                         "feature colors=1\n"
+                                         "feature myname=\"VelMora 1.23wb KX by Q.Dorvane\"\n"
+                                         "feature time=1\n"
+                                         "feature pause=0\n"
+                                         "feature sigint=0\n"
+                                         "feature sigterm=0\n"
+                                         "feature reuse=0\n"
+                                         "feature draw=1\n"
+                                         "feature random=0\n"
+                                         "feature variants=\"normal\"\n"
+                                         "feature setboard=1\n"
+                                         "feature ping=1\n"
+                                         "feature ics=1\n"
+                                         "feature memory=1\n"
+                                         "feature name=1\n"
+                                         "feature analyze=1\n"
+                                         "feature done=1\n" +
+                                         Counters);
 }
 
 // Lines sent after "xboard" (so no prompts) and the exact output they give before the counters.
@@ -116,8 +116,7 @@ static const ReplyCase replyCases[] = {
     {"ping huge", {"ping 99999999999999999999"}, "pong 2147483647\n"},
     {"ping negative", {"ping -12"}, "pong -12\n"},
     {"easy and hard turn pondering off and on without a reply", {"easy", "hard"}, ""},
-    {"post and nopost", {"post", "nopost"},
-     "Thinking output (pv lines) is on\nThinking output (pv lines) is off\n"},
+    {"post and nopost", {"post", "nopost"}, "Thinking output (pv lines) is on\nThinking output (pv lines) is off\n"},
     {"told keeps its newline", {"told hello"}, "tellics kibitz hello\n\ntellics draw\n"},
     {"told without text", {"told"}, "tellics kibitz \ntellics draw\n"},
     {"name", {"name Bob Smith"}, "opponent's name is Bob\n"},
@@ -133,9 +132,10 @@ static const ReplyCase replyCases[] = {
     {"variant other", {"variant suicide"}, "Error (unsupported variant):suicide\n"},
     {"variant missing", {"variant"}, ""},
     {"silent commands",
-     {"accepted", "rejected", "random", "computer", "otim 100", "rating 1 2", "whispered x", "heardkibitz x",
-      "heardshout x", "heardsshout x", "exit", "force", "result 1-0 {x}", "white", "black", "?", "level 40 5 0",
-      "st 5", "time 100", "memory 32"},
+     {"accepted",   "rejected",     "random",         "computer",     "otim 100",
+      "rating 1 2", "whispered x",  "heardkibitz x",  "heardshout x", "heardsshout x",
+      "exit",       "force",        "result 1-0 {x}", "white",        "black",
+      "?",          "level 40 5 0", "st 5",           "time 100",     "memory 32"},
      ""},
     {"blank lines", {"", "   ", "\t"}, ""},
     {"unknown words before any move", {"0-0", "hint", "bk", "usermove"}, ""},

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "board/boardstate.h"
+#include "board/position.h"
 #include "engine_process.h"
 #include "eval/hashkeys.h"
 #include "frontend/commandloop.h"
@@ -30,23 +30,23 @@ static const RegressionCase regressionCases[] = {
     // the white king and announced mate with moves of pieces that were no longer there.
     {"marker side change after an edit leaves White in check",
      "",
-     {"xboard", "new", "force", "a2a3", "edit", "#", "Ke1", "c", "Ke8", "Re2", ".", "analyze", "exit", "sd 3",
-      "go", "ping 1"},
+     {"xboard", "new", "force", "a2a3", "edit", "#", "Ke1", "c", "Ke8", "Re2", ".", "analyze", "exit", "sd 3", "go",
+      "ping 1"},
      {"tellusererror Illegal position: the side not to move (white) is in check\n",
       "Error (invalid position): the engine will not search it\n", "pong 1\n"},
      "xe1"},
     // In a later game the marker no longer changes the side: White, mated, is analysed as it stands.
     {"marker after the first move of a later game",
      "",
-     {"xboard", "new", "force", "a2a3", "edit", "#", "Ke1", "c", "Ke8", ".", "new", "force", "f2f3", "e7e5",
-      "g2g4", "d8h4", "analyze", "exit", "sd 3", "go", "ping 2"},
+     {"xboard", "new",  "force", "a2a3", "edit", "#",       "Ke1",  "c",    "Ke8", ".",     "new",
+      "force",  "f2f3", "e7e5",  "g2g4", "d8h4", "analyze", "exit", "sd 3", "go",  "ping 2"},
      {"opponent mates\n", "pong 2\n"},
      "xe1"},
     // The marker without a check after the side change: the position stays searchable.
     {"marker side change with nobody in check",
      "",
-     {"xboard", "new", "force", "a2a3", "edit", "#", "Ke1", "Pa2", "c", "Ke8", "Ph7", ".", "analyze", "exit",
-      "sd 2", "go", "ping 3"},
+     {"xboard", "new", "force", "a2a3", "edit", "#", "Ke1", "Pa2", "c", "Ke8", "Ph7", ".", "analyze", "exit", "sd 2",
+      "go", "ping 3"},
      // The ping, already waiting when the search starts, is answered while it runs.
      {"pong 3\n", "move "},
      "Illegal position"},
@@ -55,10 +55,11 @@ static const RegressionCase regressionCases[] = {
     {"configured values past 16 bits",
      "*castling_incentive 99999999999\n*bishop_value 2147483647\n*pawn_value 2147483647\n"
      "*queen_value -99999999999\n",
-     {"xboard", "new", "force", "e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1", "undo", "e1g1", "sd 2",
-      "go", "force", "setboard 4k3/8/8/8/8/8/4P3/R3K2R w KQ - 0 1", "e2e3", "sd 2", "go", "ping 4"},
-     {"castle bonus = 32767\n", "bishop value = 32767\n", "pawn value   = 32767\n", "queen value  = -32768\n",
-      "move ", "move ", "pong 4\n"},
+     {"xboard", "new",  "force", "e2e4",  "e7e5", "g1f3", "b8c6",  "f1c4",
+      "g8f6",   "e1g1", "undo",  "e1g1",  "sd 2", "go",   "force", "setboard 4k3/8/8/8/8/8/4P3/R3K2R w KQ - 0 1",
+      "e2e3",   "sd 2", "go",    "ping 4"},
+     {"castle bonus = 32767\n", "bishop value = 32767\n", "pawn value   = 32767\n", "queen value  = -32768\n", "move ",
+      "move ", "pong 4\n"},
      ""},
     // A resign score below -214748364 gave a threshold whose negation overflowed.
     {"resign score far below zero",

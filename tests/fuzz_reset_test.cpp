@@ -64,14 +64,24 @@ static const char* const dirtyIni =
     "*pawn_value 100\n*use_resign 1\n*resign_score 999\n*resign_count 2\n*use_draw_offer 1\n"
     "*use_bookthinker 1\n*castling_incentive 0\n*Use_New 0\n*Use_Deep 1\n*use_hashsize 3\n"
     "*time_adjust 70\n*show_hash_stats 1\n*use_insuf_draw 1\n*rook_value_endgame 700\n";
-static const std::vector<std::string> dirtyInput = {
-    "xboard", "ics freechess.org", "nopost", "new", "force", "a2a3", "edit", "#", "Ke1", "Ra1", "c", "Ke8", ".",
-    "analyze", "exit", "sd 2", "go", "new", "e2e4", "d2d4", "memory 100", "draw", "new", "go", "new", "?"};
+static const std::vector<std::string> dirtyInput = {"xboard",     "ics freechess.org",
+                                                    "nopost",     "new",
+                                                    "force",      "a2a3",
+                                                    "edit",       "#",
+                                                    "Ke1",        "Ra1",
+                                                    "c",          "Ke8",
+                                                    ".",          "analyze",
+                                                    "exit",       "sd 2",
+                                                    "go",         "new",
+                                                    "e2e4",       "d2d4",
+                                                    "memory 100", "draw",
+                                                    "new",        "go",
+                                                    "new",        "?"};
 
 // What the check session shows: the table lines, the board with its evaluation sums and key after each
 // engine move, the colours, take-backs, the counters.
-static const std::vector<std::string> checkInput = {
-    "xboard", "nopost", "new", "sd 2", "e2e4", "d2d4", "undo", "remove", "white", "go", "ping 3"};
+static const std::vector<std::string> checkInput = {"xboard", "nopost", "new",   "sd 2", "e2e4",  "d2d4",
+                                                    "undo",   "remove", "white", "go",   "ping 3"};
 
 TEST(Reset, AfterAnySessionTheEngineBehavesAsAFreshProcess) {
     RunInProcess({"-hash-6"}, Lines(dirtyInput), dirtyIni);

@@ -62,32 +62,37 @@ TEST(OddInput, OneSessionSurvivesEveryKindOfBadInput) {
     const std::vector<SessionStep> before = {
         {"commands that need a position, before any game",
          {"xboard", "?", "draw", "undo", "remove", "e2e4", "undo", "analyze", "exit", "ping 1"},
-         {"draw declined!", "ERROR: no moves to take back\n", "ERROR: no moves to take back\n",
-          "Undoing move 1. e2-e4", "feature done=1\n", "pong 1\n"}},
+         {"draw declined!", "ERROR: no moves to take back\n", "ERROR: no moves to take back\n", "Undoing move 1. e2-e4",
+          "feature done=1\n", "pong 1\n"}},
         {"edit before any game", Join({Edit(legalPieces), {"ping 2"}}), {"pong 2\n"}},
     };
     for (const SessionStep& step : before) RunStep(e, step);
 
     const std::vector<SessionStep> positions = {
-        {"no white king", Join({Edit({"Qd1", "c", "Ke8"}), {"go", "e2e4", "ping 3"}}),
+        {"no white king",
+         Join({Edit({"Qd1", "c", "Ke8"}), {"go", "e2e4", "ping 3"}}),
          {"tellusererror Illegal position: white has 0 kings\n", refused, "Error (invalid position): ", "pong 3\n"}},
-        {"two white kings", Join({Edit({"Ke1", "Kd1", "c", "Ke8"}), {"go", "ping 4"}}),
+        {"two white kings",
+         Join({Edit({"Ke1", "Kd1", "c", "Ke8"}), {"go", "ping 4"}}),
          {"tellusererror Illegal position: white has 2 kings\n", refused, "pong 4\n"}},
-        {"white pawn on the last rank", Join({Edit({"Ke1", "Pa8", "c", "Ke8"}), {"go", "ping 5"}}),
+        {"white pawn on the last rank",
+         Join({Edit({"Ke1", "Pa8", "c", "Ke8"}), {"go", "ping 5"}}),
          {"tellusererror Illegal position: white pawn on rank 8\n", refused, "pong 5\n"}},
-        {"black pawn on the first rank", Join({Edit({"Ke1", "c", "Ke8", "Ph1"}), {"go", "ping 6"}}),
+        {"black pawn on the first rank",
+         Join({Edit({"Ke1", "c", "Ke8", "Ph1"}), {"go", "ping 6"}}),
          {"tellusererror Illegal position: black pawn on rank 1\n", refused, "pong 6\n"}},
-        {"side not to move in check", Join({Edit({"Ke1", "Re2", "c", "Ke8"}), {"go", "ping 7"}}),
+        {"side not to move in check",
+         Join({Edit({"Ke1", "Re2", "c", "Ke8"}), {"go", "ping 7"}}),
          {"tellusererror Illegal position: the side not to move (black) is in check\n", refused, "pong 7\n"}},
-        {"three checkers", Join({Edit({"Ke1", "c", "Kh8", "Ra1", "Bb4", "Nd3"}), {"go", "ping 8"}}),
+        {"three checkers",
+         Join({Edit({"Ke1", "c", "Kh8", "Ra1", "Bb4", "Nd3"}), {"go", "ping 8"}}),
          {"tellusererror Illegal position: white is checked by 3 pieces\n", refused, "pong 8\n"}},
         {"a seventeenth piece",
-         Join({Edit({"Ke1", "Qd1", "Ra1", "Rh1", "Bc1", "Bf1", "Nb1", "Ng1", "Pa2", "Pb2", "Pc2", "Pd2", "Pe2",
-                     "Pf2", "Pg2", "Ph2", "Qd4", "c", "Ke8", "Pe7"}),
+         Join({Edit({"Ke1", "Qd1", "Ra1", "Rh1", "Bc1", "Bf1", "Nb1", "Ng1", "Pa2", "Pb2",
+                     "Pc2", "Pd2", "Pe2", "Pf2", "Pg2", "Ph2", "Qd4", "c",   "Ke8", "Pe7"}),
                {"go"}}),
          {"ERROR: too many pieces in piece 'WQd4'\n", "move "}},
-        {"a legal edited position after the refused ones", Join({{"force"}, Edit(legalPieces), {"go"}}),
-         {"move "}},
+        {"a legal edited position after the refused ones", Join({{"force"}, Edit(legalPieces), {"go"}}), {"move "}},
     };
     for (const SessionStep& step : positions) RunStep(e, step);
 
@@ -96,10 +101,11 @@ TEST(OddInput, OneSessionSurvivesEveryKindOfBadInput) {
         {"time with time_adjust 100", {"new", "time 400", "e2e4"}, {"time adjust  = 100", "move "}},
         {"numbers past their fields",
          {"force", "sd 99999999999", "sd -5", "st 99999999999999", "st -3", "time -1", "time 99999999999",
-          "memory 99999999999", "memory -1", "level 99999999999 99999999999 99999999999",
-          "level -1 -1:-1 -1", "ping 99999999999", "ping -99999999999"},
+          "memory 99999999999", "memory -1", "level 99999999999 99999999999 99999999999", "level -1 -1:-1 -1",
+          "ping 99999999999", "ping -99999999999"},
          {"depth set to 255\n", "depth set to 0\n", "pong 2147483647\n", "pong -2147483648\n"}},
-        {"missing numbers and words", {"sd", "st", "time", "memory", "ping", "name", "result", "variant"},
+        {"missing numbers and words",
+         {"sd", "st", "time", "memory", "ping", "name", "result", "variant"},
          {"depth set to", "pong 0\n", "opponent's name is"}},
         {"over-long lines: pieces of 255 characters",
          {std::string(255, ' ') + "ping 9", "variant " + std::string(300, 'v'), std::string(1000, 'e'),
@@ -122,7 +128,8 @@ TEST(OddInput, OneSessionSurvivesEveryKindOfBadInput) {
     size_t start = e.matched;
     RunStep(e, {"a game of the longest length", shuffle, {"pong 11\n"}});
     EXPECT_EQ(e.output.substr(start, e.matched - start).find("Error"), std::string::npos);
-    RunStep(e, {"one move too many", {"g1f3", "go", "undo"},
+    RunStep(e, {"one move too many",
+                {"g1f3", "go", "undo"},
                 {"Error (game too long): g1", "Error (game too long): no search", "Undoing move"}});
     start = e.matched;
     RunStep(e, {"a move again after the take-back", {"f6g8", "ping 12"}, {"pong 12\n"}});

@@ -4,10 +4,10 @@
 #include "test_support.h"
 
 #include "board/fen.h"
+#include "board/moveformat.h"
 #include "eval/geometry.h"
-#include "eval/init.h"
 #include "frontend/display.h"
-#include "frontend/moveformat.h"
+#include "frontend/gamesetup.h"
 #include "frontend/moveinput.h"
 #include "gamecontrol.h"
 #include "position.h"
@@ -95,9 +95,8 @@ TEST_F(GameDisplay, MoveTextsKeepTheirBlankLetterColumnsAfterwards) {
     }
     Move knight{SqG1, MakeSquare(6, 3), 0, 0, 0};
     char text[8];
-    captureMark = '-';
     FormatMove(knight, text);
     EXPECT_STREQ(text, " g1-f3 ");
 }
 
-}  // namespace
+}   // namespace

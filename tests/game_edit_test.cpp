@@ -3,8 +3,8 @@
 
 #include "test_support.h"
 
-#include "eval/init.h"
 #include "frontend/edit.h"
+#include "frontend/gamesetup.h"
 #include "frontend/input.h"
 #include "frontend/moveinput.h"
 #include "gamecontrol.h"
@@ -151,4 +151,4 @@ TEST_F(GameEdit, PieceTextsFromDirectCallers) {
     }
 }
 
-}  // namespace
+}   // namespace

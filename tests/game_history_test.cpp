@@ -4,7 +4,7 @@
 #include "test_support.h"
 
 #include "board/fen.h"
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 #include "frontend/history.h"
 #include "frontend/moveinput.h"
 #include "gamecontrol.h"
@@ -94,4 +94,4 @@ TEST_F(GameHistory, TakeBackLeavesTheLoopStateAlone) {
     EXPECT_EQ(game.forceMode, 0);
 }
 
-}  // namespace
+}   // namespace

@@ -3,11 +3,11 @@
 
 #include "test_support.h"
 
-#include "board/boardstate.h"
 #include "board/fen.h"
+#include "board/moveformat.h"
 #include "board/movegen.h"
-#include "eval/init.h"
-#include "frontend/moveformat.h"
+#include "board/position.h"
+#include "frontend/gamesetup.h"
 #include "frontend/moveinput.h"
 #include "gamecontrol.h"
 #include "position.h"
@@ -248,10 +248,9 @@ TEST_F(GameMoveInput, EnPassantForBothColours) {
 
 // A game of 39 plies with both castlings, en passant by each side and a capturing underpromotion.
 const char* const gameWords[] = {
-    "e2e4", "g8f6", "e4e5", "d7d5", "e5d6", "c8f5", "d6c7", "b8c6", "c7d8n", "c6d8",
-    "g1f3", "e7e6", "f1e2", "f8e7", "e1g1", "d8c6", "d2d4", "e8c8", "c1e3", "b7b5",
-    "b1d2", "b5b4", "c2c4", "b4c3", "b2c3", "e7d6", "f1e1", "h7h5", "h2h3", "g7g5",
-    "e3g5", "h8g8", "g5f6", "g8g2", "g1g2", "f5h3", "g2h3", "d8g8", "f3h4",
+    "e2e4", "g8f6", "e4e5", "d7d5", "e5d6", "c8f5", "d6c7", "b8c6", "c7d8n", "c6d8", "g1f3", "e7e6", "f1e2",
+    "f8e7", "e1g1", "d8c6", "d2d4", "e8c8", "c1e3", "b7b5", "b1d2", "b5b4",  "c2c4", "b4c3", "b2c3", "e7d6",
+    "f1e1", "h7h5", "h2h3", "g7g5", "e3g5", "h8g8", "g5f6", "g8g2", "g1g2",  "f5h3", "g2h3", "d8g8", "f3h4",
 };
 const char* const gameFinalFen = "2k3r1/p4p2/2nbpB2/7p/3P3N/2P4K/P2NBP2/R2QR3 b - - 2 20";
 
@@ -291,4 +290,4 @@ TEST_F(GameMoveInput, GameEndsInTheSamePositionAsItsFen) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -16,10 +16,10 @@ namespace {
 
 TEST(GameProtocol, ForceModeGameIsTakenBackWithItsTexts) {
     // Both castlings, en passant by each side and a capturing underpromotion.
-    std::vector<std::string> lines = {"xboard", "new", "force",
-        "e2e4", "g8f6", "e4e5", "d7d5", "e5d6", "c8f5", "d6c7", "b8c6", "c7d8n", "c6d8",
-        "g1f3", "e7e6", "f1e2", "f8e7", "e1g1", "d8c6", "d2d4", "e8c8", "c1e3", "b7b5",
-        "b1d2", "b5b4", "c2c4", "b4c3", "b2c3"};
+    std::vector<std::string> lines = {"xboard", "new",  "force", "e2e4", "g8f6",  "e4e5", "d7d5",
+                                      "e5d6",   "c8f5", "d6c7",  "b8c6", "c7d8n", "c6d8", "g1f3",
+                                      "e7e6",   "f1e2", "f8e7",  "e1g1", "d8c6",  "d2d4", "e8c8",
+                                      "c1e3",   "b7b5", "b1d2",  "b5b4", "c2c4",  "b4c3", "b2c3"};
     for (int i = 0; i < 10; i++) lines.push_back("remove");
     lines.push_back("remove");
     lines.push_back("quit");
@@ -75,8 +75,8 @@ TEST(GameProtocol, OpponentMoveIsAnsweredAndErrorsAreReported) {
 }
 
 TEST(GameProtocol, EditedPositionIsPlayedOrRefused) {
-    EngineRun r = RunEngine({"xboard", "new", "force", "edit", "#", "Ke1", "Qd1", "Pe2", "Pe2", "c", "Ke8", "Pe7", ".",
-                             "d1d7", "e8d7", "remove", "edit", "Ke1", ".", "e1e2", "quit"},
+    EngineRun r = RunEngine({"xboard", "new", "force", "edit", "#",      "Ke1",  "Qd1", "Pe2", "Pe2",  "c",   "Ke8",
+                             "Pe7",    ".",   "d1d7",  "e8d7", "remove", "edit", "Ke1", ".",   "e1e2", "quit"},
                             {"-hash-3"});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(Contains(r.output, "ERROR: wrong square in piece 'WPe2'\n"));
@@ -105,4 +105,4 @@ TEST(GameProtocol, BoardIsShownAfterTheEnginesMove) {
     StopEngine(e);
 }
 
-}  // namespace
+}   // namespace

@@ -5,7 +5,7 @@
 
 #include "board/fen.h"
 #include "eval/evaltables.h"
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 #include "frontend/reset.h"
 #include "frontend/result.h"
 #include "gamecontrol.h"
@@ -162,4 +162,4 @@ TEST_F(ResultRules, MaterialReviewAdjustsValues) {
     EXPECT_EQ(materialValue[Bishop | White], 325);
 }
 
-}  // namespace
+}   // namespace

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "board/fen.h"
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 #include "search/alphabeta.h"
 #include "search/timecontrol.h"
@@ -14,9 +14,9 @@ namespace {
 struct HardDeadlineCase {
     const char* name;
     int fixedTime;
-    int32_t budget;   // milliseconds
-    int32_t clock;    // centiseconds, 0: none reported
-    int64_t allowed;  // expected milliseconds from the start of the search
+    int32_t budget;    // milliseconds
+    int32_t clock;     // centiseconds, 0: none reported
+    int64_t allowed;   // expected milliseconds from the start of the search
 };
 
 // The node search may run to the fixed time per move, else two budgets less a reserve of 25 ms for
@@ -54,8 +54,8 @@ TEST(SearchClock, NodeSearchStopsAtTheHardDeadline) {
     testing::internal::CaptureStdout();
     InitAll();
     char error[128] = "";
-    ASSERT_TRUE(SetupFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", error,
-                             sizeof error))
+    ASSERT_TRUE(
+        SetupFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", error, sizeof error))
         << error;
     game.analyzeMode = 0;
     game.abortSearch = 0;
@@ -73,4 +73,4 @@ TEST(SearchClock, NodeSearchStopsAtTheHardDeadline) {
     searchHardDeadline = INT64_MAX;
 }
 
-}  // namespace
+}   // namespace

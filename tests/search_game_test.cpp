@@ -27,7 +27,8 @@ TEST(SearchGame, MateGivenAndSuffered) {
         const char* absent;
     } cases[] = {
         {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1",
-         {"--> Shortest mate found, stop searching\n", "move  a1-a8 \n", "best move score = 99.99\n", "computer mates\n"},
+         {"--> Shortest mate found, stop searching\n", "move  a1-a8 \n", "best move score = 99.99\n",
+          "computer mates\n"},
          "opponent mates"},
         {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", {"[Velmora] Mate\n", "opponent mates\n"}, "computer mates"},
     };
@@ -45,4 +46,4 @@ TEST(SearchGame, MateGivenAndSuffered) {
     }
 }
 
-}  // namespace
+}   // namespace

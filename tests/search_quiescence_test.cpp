@@ -6,9 +6,11 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
+#include "board/legality.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "eval/init.h"
+#include "eval/evaltables.h"
+#include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 #include "search/alphabeta.h"
 #include "search/quiescence.h"
@@ -70,16 +72,18 @@ TEST_F(QuiescenceTest, StandPatFindsMateAndStalemateWithoutGenerating) {
         {"the same without the en-passant square", "1RB5/8/8/k7/1Pp5/3N4/8/3B3K b - - 0 1", 1},
         {"double check, king boxed in", "4k3/8/8/8/8/5n2/4r3/4K2R w - - 0 1", 2},
         {"smothered mate", "6rk/5Npp/8/8/8/8/8/7K b - - 0 1", 1},
+        {"en-passant capture would open the king's diagonal", "k5r1/1b6/4p3/3pP3/8/8/8/5n1K w - d6 0 1", 0},
+        {"checking pawn taken en passant would open a diagonal", "7k/8/2b5/1pPn4/K1n5/7r/8/8 w - b6 0 1", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Setup(c.fen);
         const int16_t value = StandPat(-1, 0, 0, 0);
         switch (c.kind) {
-            case 0: EXPECT_EQ(value, 0); break;
-            case 1: EXPECT_EQ(value, -MateValue); break;
-            case 2: EXPECT_EQ(value, -ScoreInfinite); break;
-            default: EXPECT_EQ(value, StaticEval()); break;
+        case 0: EXPECT_EQ(value, 0); break;
+        case 1: EXPECT_EQ(value, -MateValue); break;
+        case 2: EXPECT_EQ(value, -ScoreInfinite); break;
+        default: EXPECT_EQ(value, StaticEval()); break;
         }
         EXPECT_EQ(LegalMoveCount() != 0, c.kind >= 2) << "the generator disagrees";
     }
@@ -251,4 +255,4 @@ TEST_F(QuiescenceTest, MisfitTableMovesAreReportedAsComments) {
     EXPECT_GE(illegalTtMoves, 2u);
 }
 
-}  // namespace
+}   // namespace

@@ -12,10 +12,11 @@
 #include "board/attacks.h"
 #include "board/fen.h"
 #include "board/makemove.h"
+#include "board/moveformat.h"
 #include "board/movegen.h"
+#include "eval/evaltables.h"
 #include "eval/hashkeys.h"
-#include "eval/init.h"
-#include "frontend/moveformat.h"
+#include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 #include "search/alphabeta.h"
 #include "search/ordering.h"
@@ -207,7 +208,8 @@ TEST_F(SearchTest, ThinkingLineForms) {
         {"ics", 1, 0, 0,
          "(^|\n)tellics whisper kibitz  1 tellics whisper kibitz 100001 tellics whisper kibitz [0-9]+ "
          "tellics whisper kibitz [0-9]+  a1xa8  {41}\n"},
-        {"edited analysis after a mate", 0, 1, 1, "\n 2 100001 [0-9]+ [0-9]+  a1xa8  {41} \\(--> Shortest mate found!\\)\n"},
+        {"edited analysis after a mate", 0, 1, 1,
+         "\n 2 100001 [0-9]+ [0-9]+  a1xa8  {41} \\(--> Shortest mate found!\\)\n"},
     };
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
@@ -460,4 +462,4 @@ TEST_F(SearchTest, MateIsFoundFarIntoAGame) {
     pos.ply = 0;
 }
 
-}  // namespace
+}   // namespace

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "eval/init.h"
 #include "frontend/commandloop.h"
+#include "frontend/gamesetup.h"
 #include "frontend/input.h"
 
 // InitAll without its set-up messages.

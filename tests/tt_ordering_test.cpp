@@ -46,7 +46,8 @@ TEST_F(OrderingTest, CompareMovesAppliesItsRulesInOrder) {
         {"queen promotion loses to a recapture", E5, M(A7, A8, 0, wq, Promotion), M(D4, E5, bp, 0, Capture), 0, 0, 1},
         {"two recaptures: lesser attacker, whatever the victim", E5, M(F3, E5, bq, 0, Capture),
          M(D4, E5, bp, 0, Capture), 0, 0, 1},
-        {"queen promotion before knight promotion", 0, M(A7, A8, 0, wq, Promotion), M(B7, B8, 0, wn, Promotion), 0, 0, -1},
+        {"queen promotion before knight promotion", 0, M(A7, A8, 0, wq, Promotion), M(B7, B8, 0, wn, Promotion), 0, 0,
+         -1},
         {"knight promotion before a plain move", 0, M(D4, D5), M(B7, B8, 0, wn, Promotion), 0, 0, 1},
         {"promotion before capturing a queen", 0, M(B7, B8, 0, wn, Promotion), M(C3, D5, bq, 0, Capture), 0, 0, -1},
         {"victim before attacker", 0, M(F3, D5, bn, 0, Capture), M(D4, E5, br, 0, Capture), 0, 0, 1},
@@ -188,4 +189,4 @@ TEST_F(OrderingTest, LazyExtractionYieldsBestFirst) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -259,8 +259,8 @@ TEST_F(TtTest, KeepMethodsDecideCollisions) {
         const TtEntry& second = ttTable[Slot + Level];
         const std::string what = "method " + std::to_string(c.method) + " two-level " + std::to_string(c.twoLevel) +
                                  " depths " + std::to_string(c.oldDepth) + "/" + std::to_string(c.newDepth) +
-                                 " nodes " + std::to_string(c.oldNodes) + "/" + std::to_string(c.newNodes) +
-                                 " flags " + std::to_string(c.oldFlag) + "/" + std::to_string(c.newFlag);
+                                 " nodes " + std::to_string(c.oldNodes) + "/" + std::to_string(c.newNodes) + " flags " +
+                                 std::to_string(c.oldFlag) + "/" + std::to_string(c.newFlag);
         EXPECT_EQ(ttCollisions, 1u) << what;
         const bool newFirst = c.outcome == NewFirstOldSecond || c.outcome == Overwritten;
         EXPECT_EQ(LockOf(first), newFirst ? 4u : 2u) << what;
@@ -325,10 +325,10 @@ TEST_F(TtTest, StaleEntriesGiveWayAtStoreAndAreCleared) {
     // ClearStaleEntries empties the stale entries among those in use only.
     SetUp();
     startPly = 0;
-    Store(KeyA, 1, TtExact, 1);                               // stamp 0: stale at 16
-    ttTable[Level + 9] = Raw(HashKey{0x109, 1}, 1, TtExact, 1);  // stamp 0, second level
+    Store(KeyA, 1, TtExact, 1);                                   // stamp 0: stale at 16
+    ttTable[Level + 9] = Raw(HashKey{0x109, 1}, 1, TtExact, 1);   // stamp 0, second level
     startPly = 16;
-    Store(HashKey{0x107, 2}, 1, TtExact, 1);                  // stamp 16: fresh
+    Store(HashKey{0x107, 2}, 1, TtExact, 1);   // stamp 16: fresh
     ageLimit = 720;
     ClearStaleEntries();
     EXPECT_EQ(CountFilledEntries(), 3u) << "with ageLimit 720 nothing is stale";
@@ -410,8 +410,8 @@ TEST_F(TtInitTest, DefaultSizePrintsItsLinesAndResetsTheSettings) {
     nodeLimit = 5;
     tracePly = 3;
     ageLimit = 1;
-    EXPECT_EQ(InitOutput(), ExpectedLines(19, "New",
-                                          "Initializing transposition table (524288 entries * 20) --> 10485760 bytes\n"));
+    EXPECT_EQ(InitOutput(),
+              ExpectedLines(19, "New", "Initializing transposition table (524288 entries * 20) --> 10485760 bytes\n"));
     EXPECT_EQ(nrTtBits, 18);
     EXPECT_EQ(keepMethod, KeepNew);
     EXPECT_TRUE(twoLevelTable && useFlag && transpo && ref && ttValue && ttMove && timeStamp);
@@ -425,8 +425,8 @@ TEST_F(TtInitTest, SizeChoiceAndKeepMethodArePrinted) {
     game.hashSizeBits = 16;
     settings.useNew = 0;
     settings.useDeep = 1;
-    EXPECT_EQ(InitOutput(), ExpectedLines(16, "Deep",
-                                          "Initializing transposition table (65536 entries * 20) --> 1310720 bytes\n"));
+    EXPECT_EQ(InitOutput(),
+              ExpectedLines(16, "Deep", "Initializing transposition table (65536 entries * 20) --> 1310720 bytes\n"));
     EXPECT_EQ(nrTtBits, 15);
     // A fresh table replaces the one of the earlier game, empty.
     pos.hashKeyHistory[pos.ply] = KeyA;
@@ -443,9 +443,8 @@ struct MethodCase {
 
 TEST_F(TtInitTest, KeepMethodSwitchesAreTestedInTheirOrder) {
     const MethodCase cases[] = {
-        {1, 1, 1, 1, 1, KeepOld, KeepNew},    {0, 1, 1, 1, 1, KeepNew, KeepBig1},
-        {0, 0, 1, 1, 1, KeepNew, KeepBigAll}, {0, 0, 0, 1, 1, KeepNew, KeepDeep},
-        {0, 0, 0, 0, 1, KeepNew, KeepOld},    {0, 0, 0, 0, 0, KeepDeep, KeepDeep},
+        {1, 1, 1, 1, 1, KeepOld, KeepNew},  {0, 1, 1, 1, 1, KeepNew, KeepBig1}, {0, 0, 1, 1, 1, KeepNew, KeepBigAll},
+        {0, 0, 0, 1, 1, KeepNew, KeepDeep}, {0, 0, 0, 0, 1, KeepNew, KeepOld},  {0, 0, 0, 0, 0, KeepDeep, KeepDeep},
     };
     game.hashSizeBits = 8;
     for (const MethodCase& c : cases) {
@@ -472,4 +471,4 @@ TEST(TtInitDeathTest, SizeBelowEightBitsStopsAfterTheSizeLines) {
         "Initializing transposition table \\(128 entries \\* 20\\) --> 2560 bytes\n\nERROR: nrTtBits must be at least 7\\.\n$");
 }
 
-}  // namespace
+}   // namespace

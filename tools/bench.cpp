@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "board/fen.h"
+#include "board/moveformat.h"
 #include "eval/hashkeys.h"
-#include "eval/init.h"
-#include "frontend/moveformat.h"
+#include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 #include "search/alphabeta.h"
 #include "search/think.h"
@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
         totalNodes += n;
         totalMs += elapsed;
     }
-    const unsigned long long totalNps = totalMs > 0 ? totalNodes * 1000ull / static_cast<unsigned long long>(totalMs) : 0;
+    const unsigned long long totalNps = totalMs > 0 ? totalNodes * 1000ull / static_cast<unsigned long long>(totalMs)
+                                                    : 0;
     printf("bench: %llu nodes %lld ms %llu nps\n", totalNodes, totalMs, totalNps);
     return 0;
 }

@@ -13,7 +13,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 #include "position.h"
 
 static int savedStdout = -1;
@@ -157,9 +157,10 @@ static int RunEpd(const char* path, int maxDepth) {
 
 // Prints how the tool is called.
 static int Usage() {
-    fputs("usage: velmora-perft [--divide] \"<FEN>\" <depth>\n"
-          "       velmora-perft --epd FILE [--max-depth N]\n",
-          stderr);
+    fputs(
+        "usage: velmora-perft [--divide] \"<FEN>\" <depth>\n"
+        "       velmora-perft --epd FILE [--max-depth N]\n",
+        stderr);
     return 2;
 }
 

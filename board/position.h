@@ -1,9 +1,16 @@
-// Ownership of the position record, and from-scratch recomputations and checks of it.
+// The position record: its set-up routines, from-scratch recomputations and checks of it.
 #pragma once
 
-#include "position.h"
-
 #include <cstddef>
+
+#include "include/position.h"
+
+// Empties the board and resets the position state.
+void ClearPosition();
+// Places the 32 pieces of the initial position and completes the key.
+void SetupStartPosition();
+// Puts a piece on an empty playable square, updating lists, king square, material and key.
+void PlacePiece(Piece code, Square square);
 
 // Key of the current position recomputed from the board, castling rights, en-passant state and ply parity
 // relative to the set-up (movedHash once per move since the set-up).
@@ -23,9 +30,3 @@ void ForgetPsqSumsExact();
 // tables): they must be the recomputation plus the castling bonus and capture adjustment of every move since
 // ply 0. After other set-ups the sums are not exact until the search rebuilds them, so they are not checked.
 bool VerifyPosition(char* message, size_t size);
-
-// Whether the board may be searched: each colour exactly one king, at most 16 pieces and 8 pawns, no more
-// promoted pieces than missing pawns allow, no pawn on rank 1 or 8, the side not to move not in check and
-// the side to move checked by at most two pieces. Reads only board and sideToMove; on failure writes a
-// short reason and returns false.
-bool CheckPositionLegal(char* reason, size_t size);

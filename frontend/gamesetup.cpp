@@ -1,14 +1,16 @@
-// New-game initialisation.
-#include "eval/init.h"
+// New-game set-up: configuration, keys, tables, the start position and the transposition table.
+#include "frontend/gamesetup.h"
 
 #include "board/movegen.h"
+#include "board/position.h"
 #include "eval/evaltables.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
 #include "frontend/config.h"
 #include "gamecontrol.h"
-#include "search/alphabeta.h"
+#include "search/ordering.h"
 #include "search/ttable.h"
+#include "search/variation.h"
 #include "settings.h"
 
 void InitAll() {
@@ -17,8 +19,9 @@ void InitAll() {
     // 2. Fresh keys, checked.
     InitHashKeys();
     CheckHashKeys();
-    // 3. Empty position.
+    // 3. Empty position and no move-ordering history.
     ClearPosition();
+    ClearHistory();
     // 4. Geometry, read off the cleared board.
     InitGeometry();
     // 5. Blank piece letters.

@@ -4,7 +4,7 @@
 #include "eval/evaltables.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
-#include "eval/init.h"
+#include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 #include "position.h"
 

@@ -1,13 +1,11 @@
 // Move display form: the seven-character text of a move, rendered before the move is played.
-#include "frontend/moveformat.h"
+#include "board/moveformat.h"
 
 #include <cstring>
 
 #include "eval/geometry.h"
 #include "gamecontrol.h"
 #include "position.h"
-
-char captureMark = '-';
 
 // Lower-case letter of a promotion piece, so that a reader can tell an underpromotion from a queen.
 static char PromotionLetter(Piece promotion) {
@@ -30,11 +28,12 @@ void FormatMove(const Move& m, char out[8]) {
         return;
     }
     // 2. Piece column, the two squares with their separator, the promotion column. Ranks are single digits.
+    const char mark = (own && !game.forceMode) ? 'x' : '-';
     const Piece piece = pos.board[m.from];
     out[0] = (piece & Pawn) ? ' ' : pieceChar[piece | 1];
     out[1] = static_cast<char>(0x60 + (m.from & 15));
     out[2] = static_cast<char>('0' + RankOf(m.from));
-    out[3] = m.captured ? captureMark : '-';
+    out[3] = m.captured ? mark : '-';
     out[4] = static_cast<char>(0x60 + (m.to & 15));
     out[5] = static_cast<char>('0' + RankOf(m.to));
     out[6] = (m.flags & Promotion) ? PromotionLetter(m.promotion) : ' ';

@@ -1,0 +1,289 @@
+// Legality: the legal-move tests of the side to move, the king's steps and castling shared with the
+// generator, the en-passant exposure test, and the legality of a set-up position.
+#include "board/legality.h"
+
+#include <cstdio>
+
+#include "board/attacks.h"
+#include "eval/geometry.h"
+
+bool ShortCastleAllowed() {
+    const int side = pos.sideToMove;
+    const Square e = side == White ? SqE1 : SqE8;
+    if (!(pos.castlingRights[pos.ply] & (side == White ? 1 : 4))) return false;
+    const Square f = e + 1, g = e + 2;
+    return !pos.board[f] && !pos.board[g] && !IsAttacked(f, side ^ 1) && !IsAttacked(g, side ^ 1);
+}
+
+bool LongCastleAllowed() {
+    const int side = pos.sideToMove;
+    const Square e = side == White ? SqE1 : SqE8;
+    if (!(pos.castlingRights[pos.ply] & (side == White ? 2 : 8))) return false;
+    const Square d = e - 1, c = e - 2, b = e - 3;
+    // b1 (b8) is only crossed by the rook: it must be empty, it may be attacked.
+    return !pos.board[d] && !pos.board[c] && !pos.board[b] && !IsAttacked(d, side ^ 1) && !IsAttacked(c, side ^ 1);
+}
+
+bool KingHasLegalMove(Square square) {
+    const int side = pos.sideToMove;
+    const int d0 = pos.checkers[0].direction;
+    const int d1 = pos.checkers[1].direction;
+    bool found = false;
+    // 1. Lift the king so that sliders attack through its square.
+    pos.board[pos.kingSquare[side]] = 0;
+    // 2-3. The orthogonal, then the diagonal neighbours.
+    for (int pass = 0; pass < 2 && !found; pass++) {
+        for (int d = 0; d < 4 && !found; d++) {
+            const Square t = pass == 0 ? rookRays[square][d][0] : bishopRays[square][d][0];
+            if (!t) continue;
+            const int e = pass == 0 ? rookDirections[d] : bishopDirections[d];
+            found = KingStepPassesChecks(pos.board[t], e, side, d0, d1) && !IsAttacked(t, side ^ 1);
+        }
+    }
+    // 4-6. Castling, only out of check, taken on the rights alone.
+    if (!found && pos.checkCount == 0) found = ShortCastleAllowed() || LongCastleAllowed();
+    // 7. Put the king back.
+    pos.board[pos.kingSquare[side]] = static_cast<Piece>(side | King);
+    return found;
+}
+
+bool EnPassantExposesKing(Square s, Square v) {
+    const int side = pos.sideToMove;
+    const Square k = pos.kingSquare[side];
+    const Piece ownPawn = pos.board[s];
+    const Piece enemyPawn = pos.board[v];
+    bool exposed = false;
+    // 1. King on the capturing pawn's rank: both pawns leave it; look for an enemy rook or queen either side.
+    if (RankOf(k) == RankOf(s)) {
+        pos.board[s] = 0;
+        pos.board[v] = 0;
+        for (int d = 2; d <= 3 && !exposed; d++) {
+            PieceEntry first;
+            if (FirstPieceOnRay(14, rookRays[k][d], &first) && IsEnemy(first.piece, side) &&
+                (first.piece & OrthogonalSlider))
+                exposed = true;
+        }
+        pos.board[s] = ownPawn;
+        pos.board[v] = enemyPawn;
+        return exposed;
+    }
+    // 2. King on a diagonal through the captured pawn: removing it may open that diagonal. In play this
+    // cannot happen (the pawn's double step would have blocked a check); a set-up position can hold it.
+    const int df = FileOf(v) - FileOf(k);
+    const int dr = RankOf(v) - RankOf(k);
+    if (df != dr && df != -dr) return false;
+    const int step = (dr > 0 ? 16 : -16) + (df > 0 ? 1 : -1);
+    const int d = step == 17 ? 0 : step == 15 ? 1 : step == -15 ? 2 : 3;
+    pos.board[v] = 0;
+    PieceEntry first;
+    if (FirstPieceOnRay(13, bishopRays[k][d], &first) && IsEnemy(first.piece, side) && (first.piece & DiagonalSlider))
+        exposed = true;
+    pos.board[v] = enemyPawn;
+    return exposed;
+}
+
+bool CanBlockCheck(const Checker& checker) {
+    const int side = pos.sideToMove;
+    const int step = checker.direction;
+    const int back = side == White ? -16 : 16;   // one square behind, for the side's pawns
+    const int doubleRank = side == White ? 4 : 5;
+    const Piece ownPawn = static_cast<Piece>(side | Pawn);
+    Square t = static_cast<Square>(pos.kingSquare[side] + step);
+    // 1. A checker next to the king leaves no square to block.
+    if (t == checker.square) return false;
+    // 2. Every square strictly between king and checker.
+    for (; t != checker.square; t = static_cast<Square>(t + step)) {
+        // Pawn pushes: one step, or two from the start rank when the square between is empty.
+        const Square b1 = static_cast<Square>(t + back);
+        if (pos.board[b1] == ownPawn) {
+            if (PinAllows(pos.pinDirection[b1], 16)) return true;
+        } else if (pos.board[b1] == 0 && RankOf(t) == doubleRank) {
+            const Square b2 = static_cast<Square>(b1 + back);
+            if (pos.board[b2] == ownPawn && PinAllows(pos.pinDirection[b2], 16)) return true;
+        }
+        // Knights.
+        for (int i = 0; i < 8 && knightTargets[t][i]; i++) {
+            const Square s = knightTargets[t][i];
+            if (pos.board[s] == (side | Knight) && pos.pinDirection[s] == 0) return true;
+        }
+        // Diagonal, then orthogonal sliders.
+        for (int d = 0; d < 4; d++) {
+            const Square s = FirstOccupied(bishopRays[t][d]);
+            if (s && (pos.board[s] & 1) == side && (pos.board[s] & DiagonalSlider) &&
+                PinAllows(pos.pinDirection[s], bishopDirections[d]))
+                return true;
+        }
+        for (int d = 0; d < 4; d++) {
+            const Square s = FirstOccupied(rookRays[t][d]);
+            if (s && (pos.board[s] & 1) == side && (pos.board[s] & OrthogonalSlider) &&
+                PinAllows(pos.pinDirection[s], rookDirections[d]))
+                return true;
+        }
+    }
+    // 3. No piece reaches the line.
+    return false;
+}
+
+// True for an empty cell or a piece of the colour other than side.
+static inline bool IsTarget(Piece p, int side) { return p == 0 || IsEnemy(p, side); }
+
+// Legal-move test without check: the first piece found with a move ends it.
+static bool HasMoveNotInCheck(int side) {
+    const Square ep = pos.epSquare[pos.ply];
+    const int16_t* captureSteps = side == White ? whitePawnCaptureOffsets : blackPawnCaptureOffsets;
+    for (int i = 0; i < pos.pieceCount[side]; i++) {
+        const Square sq = pos.pieceList[side][i].square;
+        const Piece piece = pos.pieceList[side][i].piece;
+        const int pin = pos.pinDirection[sq];
+        if (piece & Pawn) {
+            if (PinAllows(pin, 16) && pos.board[pawnPushTable[side][sq][0]] == 0) return true;
+            for (int j = 0; j < 2; j++) {
+                if (!PinAllows(pin, captureSteps[j])) continue;
+                const Square t = pawnCaptureTable[side][sq][j];
+                if (t == NoSquare) continue;
+                if (IsEnemy(pos.board[t], side)) return true;
+                if (t == ep && !EnPassantExposesKing(sq, pawnPushTable[side ^ 1][t][0])) return true;
+            }
+        }
+        if (piece & Knight) {
+            if (pin != 0) continue;
+            for (int k = 0; k < 8 && knightTargets[sq][k] != NoSquare; k++) {
+                if (IsTarget(pos.board[knightTargets[sq][k]], side)) return true;
+            }
+        }
+        if (piece & King) {
+            if (KingHasLegalMove(sq)) return true;
+        }
+        if (piece & DiagonalSlider) {
+            for (int k = 0; k < 4; k++) {
+                const Square t = bishopRays[sq][k][0];
+                if (t != NoSquare && PinAllows(pin, bishopDirections[k]) && IsTarget(pos.board[t], side)) return true;
+            }
+        }
+        if (piece & OrthogonalSlider) {
+            for (int k = 0; k < 4; k++) {
+                const Square t = rookRays[sq][k][0];
+                if (t != NoSquare && PinAllows(pin, rookDirections[k]) && IsTarget(pos.board[t], side)) return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Legal-move test against a single checker: capture it, block it, or move the king.
+static bool HasMoveAgainstOneChecker(int side) {
+    const int other = side ^ 1;
+    const Square c = pos.checkers[0].square;
+    const int dir = pos.checkers[0].direction;
+    const Square king = pos.kingSquare[side];
+    const Piece ownPawn = static_cast<Piece>(Pawn | side);
+    // 1. A pawn captures the checker.
+    const int16_t* otherSteps = other == White ? whitePawnCaptureOffsets : blackPawnCaptureOffsets;
+    for (int j = 0; j < 2; j++) {
+        const Square s = pawnCaptureTable[other][c][j];
+        if (s != NoSquare && pos.board[s] == ownPawn && PinAllows(pos.pinDirection[s], otherSteps[j])) return true;
+    }
+    // 2. The checker just made a double push and is taken en passant, unless that opens a line to the king.
+    const Square ep = pos.epSquare[pos.ply];
+    if (ep == (side == White ? c + 16 : c - 16)) {
+        for (int delta = -1; delta <= 1; delta += 2) {
+            const Square s = static_cast<Square>(c + delta);
+            if (pos.board[s] == ownPawn && PinAllows(pos.pinDirection[s], ep - s) && !EnPassantExposesKing(s, c))
+                return true;
+        }
+    }
+    // 3. A knight captures it.
+    for (int k = 0; k < 8 && knightTargets[c][k] != NoSquare; k++) {
+        const Square s = knightTargets[c][k];
+        if (pos.board[s] == static_cast<Piece>(Knight | side) && pos.pinDirection[s] == 0) return true;
+    }
+    // 4. and 5. A slider captures it.
+    for (int k = 0; k < 4; k++) {
+        const Square s = FirstOccupied(bishopRays[c][k]);
+        if (s == NoSquare) continue;
+        const Piece p = pos.board[s];
+        if ((p & 1) == side && (p & DiagonalSlider) && PinAllows(pos.pinDirection[s], bishopDirections[k])) return true;
+    }
+    for (int k = 0; k < 4; k++) {
+        const Square s = FirstOccupied(rookRays[c][k]);
+        if (s == NoSquare) continue;
+        const Piece p = pos.board[s];
+        if ((p & 1) == side && (p & OrthogonalSlider) && PinAllows(pos.pinDirection[s], rookDirections[k])) return true;
+    }
+    // 6. A distant slider's check is blocked.
+    if (dir != 0 && king + dir != c && CanBlockCheck(pos.checkers[0])) return true;
+    // 7. The king steps away.
+    return KingHasLegalMove(king);
+}
+
+bool SideHasLegalMove() {
+    const int side = pos.sideToMove;
+    if (pos.checkCount == 0) return HasMoveNotInCheck(side);
+    if (pos.checkCount == 1) return HasMoveAgainstOneChecker(side);
+    if (pos.checkCount == 2) return KingHasLegalMove(pos.kingSquare[side]);
+    printf("Error (times in check): %d\n", pos.checkCount);
+    return false;
+}
+
+bool CheckPositionLegal(char* reason, size_t size) {
+    if (size > 0) reason[0] = '\0';
+    static const char* const colourName[2] = {"black", "white"};
+    Square king[2] = {NoSquare, NoSquare};
+    // 1. Counts per colour, from the board alone.
+    for (int c = 0; c < 2; c++) {
+        int kings = 0, total = 0, kinds[7] = {0, 0, 0, 0, 0, 0, 0};   // by kind bit: 1 pawn .. 6 king
+        for (Square s = SqA1; s <= SqH8; s++) {
+            const Piece p = pos.board[s];
+            if (p == 0 || p == OffBoard || (p & 1) != c) continue;
+            total++;
+            for (int b = 1; b <= 6; b++)
+                if (p & (1 << b)) {
+                    kinds[b]++;
+                    break;
+                }
+            if (p & King) {
+                kings++;
+                king[c] = s;
+            }
+            if ((p & Pawn) && (RankOf(s) == 1 || RankOf(s) == 8)) {
+                snprintf(reason, size, "%s pawn on rank %d", colourName[c], RankOf(s));
+                return false;
+            }
+        }
+        if (kings != 1) {
+            snprintf(reason, size, "%s has %d kings", colourName[c], kings);
+            return false;
+        }
+        if (total > 16) {
+            snprintf(reason, size, "%s has %d pieces", colourName[c], total);
+            return false;
+        }
+        const int pawns = kinds[1];
+        if (pawns > 8) {
+            snprintf(reason, size, "%s has %d pawns", colourName[c], pawns);
+            return false;
+        }
+        // Pieces beyond the initial set must be promoted pawns.
+        int promoted = 0;
+        if (kinds[2] > 2) promoted += kinds[2] - 2;   // knights
+        if (kinds[3] > 2) promoted += kinds[3] - 2;   // bishops
+        if (kinds[4] > 2) promoted += kinds[4] - 2;   // rooks
+        if (kinds[5] > 1) promoted += kinds[5] - 1;   // queens
+        if (promoted > 8 - pawns) {
+            snprintf(reason, size, "%s has %d promoted pieces and %d pawns", colourName[c], promoted, pawns);
+            return false;
+        }
+    }
+    // 2. Checks: the side not to move may not be in check, the side to move by at most two pieces.
+    const int side = pos.sideToMove;
+    if (IsAttacked(king[side ^ 1], side)) {
+        snprintf(reason, size, "the side not to move (%s) is in check", colourName[side ^ 1]);
+        return false;
+    }
+    const int checkers = CountAttackers(king[side], side ^ 1);
+    if (checkers > 2) {
+        snprintf(reason, size, "%s is checked by %d pieces", colourName[side], checkers);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,75 @@
+// Principal variations: a pool of line records, so that the search's allocations spare the heap, and the
+// printing of a line.
+#include "search/variation.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "fatal.h"
+#include "position.h"
+
+uint16_t allocatedPathMoves = 0;
+
+// Released records kept for reuse, chained through next: the search allocates and releases a record at
+// almost every node it improves, and the pool spares the heap that traffic. allocatedPathMoves still
+// counts the records handed out.
+static PathMove* freeRecords = nullptr;
+
+PathMove* NewPathMove(const char* text, const Move& move) {
+    PathMove* record = freeRecords;
+    if (record != nullptr) {
+        freeRecords = record->next;
+    } else {
+        record = static_cast<PathMove*>(AllocateOrExit(sizeof(PathMove)));
+    }
+    // At most seven characters, the rest of the field zero-filled.
+    int i = 0;
+    for (; i < 7 && text[i] != '\0'; i++) record->text[i] = text[i];
+    for (; i < 8; i++) record->text[i] = '\0';
+    record->move = move;
+    record->next = nullptr;
+    allocatedPathMoves++;
+    return record;
+}
+
+void ReleasePath(PathMove* record) {
+    while (record != nullptr) {
+        PathMove* next = record->next;
+#ifdef VELMORA_NO_POOLS
+        // The fuzz build pools nothing, so that AddressSanitizer sees a use after release.
+        free(record);
+#else
+        record->next = freeRecords;
+        freeRecords = record;
+#endif
+        allocatedPathMoves--;
+        record = next;
+    }
+}
+
+void ReleasePathPool() {
+    while (freeRecords != nullptr) {
+        PathMove* next = freeRecords->next;
+        free(freeRecords);
+        freeRecords = next;
+    }
+}
+
+void PrintVariation(const PathMove* record) {
+    int n = 0;
+    for (; record != nullptr; record = record->next) {
+        if (n > 0 && n % 6 == 0) fputs("\n                     ", stdout);
+        printf("%-8s", record->text);
+        n++;
+    }
+    for (int k = (6 - n % 6) % 6; k > 0; k--) fputs("        ", stdout);
+}
+
+void PrintPath(int from, int to) {
+    for (int i = from; i <= to; i++) {
+        if (i % 2 == 0) printf("%3d.", i / 2 + 1);
+        printf(" %s", pos.moveText[i]);
+        if (i % 8 == 7) fputs("\n", stdout);
+    }
+    fputs("\n", stdout);
+}
