@@ -5,10 +5,26 @@ PREFIX ?= /usr/local
 
 .PHONY: all release run test asan test-asan install clean
 
+# Processor: `make ARCH=native` builds for this machine; the default binary runs on any x86-64.
+ARCH ?=
+ARCH_CMAKE = -DVELMORA_ARCH=$(ARCH)
+
+# Profile-guided optimisation of the release build: an instrumented build in build/pgo-gen, a training
+# run of the bench and perft (again whenever the instrumented binaries changed), profiles in build/pgo;
+# the release build then uses them. `make PGO=0` gives the plain build, as does a compiler without it.
+PGO ?= 1
+PGO_GEN = build/pgo-gen
+PGO_DATA = $(CURDIR)/build/pgo
+
 all: release
 
 release:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	@pgo=OFF; \
+	if [ "$(PGO)" = 1 ]; then \
+	  if $(MAKE) --no-print-directory pgo-profile; then pgo=use; \
+	  else echo "Profile-guided optimisation failed: plain build"; fi; \
+	fi; \
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELMORA_PGO=$$pgo -DVELMORA_PGO_DIR=$(PGO_DATA) $(ARCH_CMAKE)
 	cmake --build build -j $(JOBS)
 
 run: release
@@ -34,6 +50,18 @@ install: release
 
 clean:
 	rm -rf build build-asan
+
+.PHONY: pgo-profile
+pgo-profile:
+	cmake -S . -B $(PGO_GEN) -DCMAKE_BUILD_TYPE=Release -DVELMORA_TESTS=OFF -DVELMORA_PGO=generate \
+	  -DVELMORA_PGO_DIR=$(PGO_DATA) $(ARCH_CMAKE)
+	cmake --build $(PGO_GEN) -j $(JOBS) --target velmora-bench velmora-perft
+	@if [ ! -f $(PGO_DATA)/trained ] || [ $(PGO_GEN)/velmora-bench -nt $(PGO_DATA)/trained ] || \
+	    [ $(PGO_GEN)/velmora-perft -nt $(PGO_DATA)/trained ]; then \
+	  rm -f $(PGO_DATA)/trained; \
+	  echo "Training run of the instrumented build"; \
+	  cmake/pgo-train.sh $(PGO_GEN) $(PGO_DATA) && touch $(PGO_DATA)/trained; \
+	fi
 
 # A long fuzz run of the command loop (clang with libFuzzer; see fuzz/run.sh).
 .PHONY: fuzz

@@ -11,6 +11,7 @@
 
 #include "eval/geometry.h"
 #include "fatal.h"
+#include "eval/hashkeys.h"
 #include "gamecontrol.h"
 #include "search/counters.h"
 #include "settings.h"
@@ -130,6 +131,33 @@ void InitTranspositionTable() {
         printf("\nERROR: nrTtBits must be at least %d.\n", MinTtBits);
         exit(0);
     }
+}
+
+// Key table of a piece code on the board, or nullptr for a code that is no piece (no message: this only
+// guides a prefetch).
+static inline const HashKey* PieceKeysOf(Piece code) {
+    const int c = code & 1;
+    switch (code & ~1) {
+    case Pawn: return pawnHashTable[c];
+    case Knight: return knightHashTable[c];
+    case Bishop: return bishopHashTable[c];
+    case Rook: return rookHashTable[c];
+    case Queen: return queenHashTable[c];
+    case King: return kingHashTable[c];
+    default: return nullptr;
+    }
+}
+
+// Starts loading the first-level slot of the position after m into the cache (key estimated).
+void TtPrefetchChild(const Move& m) {
+    const HashKey* keys = PieceKeysOf(pos.board[m.from]);
+    if (keys == nullptr || ttTable == nullptr) return;
+    uint32_t low = pos.hashKeyHistory[pos.ply].low ^ keys[m.from].low ^ keys[m.to].low ^ movedHash.low;
+    if (m.flags & Capture) {
+        const HashKey* captured = PieceKeysOf(pos.board[m.to]);
+        if (captured != nullptr) low ^= captured[m.to].low;
+    }
+    __builtin_prefetch(ttTable + (low & ((1u << nrTtBits) - 1)));
 }
 
 // Probes the current position: depth -1 and zeros on a miss.

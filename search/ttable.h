@@ -50,6 +50,10 @@ void PrintTtDefaults(int sizeBits);
 void PrintTtSettings();
 // Replaces any earlier table by 2^nrTtBits entries, every tag 0; ends the process on failure.
 void AllocateTranspositionTable();
+// Starts loading the first-level slot of the position after m into the cache, its key estimated from the
+// moving and the captured piece (castling, promotion and en-passant changes left out: a wrong guess only
+// loads a line in vain), so that the load overlaps MakeMove.
+void TtPrefetchChild(const Move& m);
 // Starts loading the table slots of key (first and last byte of both levels' entries) into the cache, so
 // that the probe at the node's entry finds them there. A prefetch never faults, so an absent table is
 // harmless.
@@ -62,8 +66,10 @@ inline void TtPrefetch(const HashKey& key) {
     __builtin_prefetch(second);
     __builtin_prefetch(second + sizeof(TtEntry) - 1);
 }
-// Plays a move in the search and starts loading the new position's table slots.
+// Plays a move in the search; the child's slot starts loading before the move is made (from a guessed key)
+// and again, both levels, from the real key after it.
 inline void MakeSearchMove(const Move& m) {
+    TtPrefetchChild(m);
     MakeMove(m);
     TtPrefetch(pos.hashKeyHistory[pos.ply]);
 }

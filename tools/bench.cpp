@@ -1,9 +1,11 @@
-// velmora-bench [depth]: searches a fixed set of positions to a fixed depth and prints nodes, time and speed.
+// velmora-bench [depth] [--hash-bits N]: searches a fixed set of positions to a fixed depth and prints nodes,
+// time and speed. --hash-bits N sets the table to 2^N entries in place of the engine's default size.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/fen.h"
 #include "board/moveformat.h"
@@ -13,6 +15,7 @@
 #include "search/alphabeta.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
+#include "search/ttable.h"
 #include "settings.h"
 
 struct BenchPosition {
@@ -34,8 +37,36 @@ static const BenchPosition benchPositions[] = {
 static constexpr int DefaultBenchDepth = 7;
 static constexpr uint32_t BenchSeed = 20240601u;   // fixed keys: the node counts are reproducible
 static constexpr int32_t UnlimitedBudgetMs = 33554432;
+static constexpr int MinHashBits = 8;    // the table's two levels need 2^7 entries each
+static constexpr int MaxHashBits = 26;   // 2^26 entries of 20 bytes: 1.25 GiB
+static const char* const Usage = "usage: velmora-bench [depth 1..80] [--hash-bits 8..26]\n";
 
 static int savedStdout = -1;
+
+// Reads a whole decimal number within lo..hi into *value; false for anything else.
+static bool ParseBenchNumber(const char* text, int lo, int hi, int* value) {
+    char* end = nullptr;
+    const long n = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || n < lo || n > hi) return false;
+    *value = static_cast<int>(n);
+    return true;
+}
+
+// Reads the command line into *depth and *hashBits (0: the engine's default size); false on bad arguments.
+static bool ParseBenchArguments(int argc, char** argv, int* depth, int* hashBits) {
+    bool depthSeen = false;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--hash-bits") == 0) {
+            if (*hashBits != 0 || i + 1 >= argc || !ParseBenchNumber(argv[++i], MinHashBits, MaxHashBits, hashBits))
+                return false;
+        } else if (depthSeen || !ParseBenchNumber(argv[i], 1, 80, depth)) {
+            return false;
+        } else {
+            depthSeen = true;
+        }
+    }
+    return true;
+}
 
 // Sends standard output to /dev/null (the engine's set-up and search messages).
 static void SilenceOutput() {
@@ -60,12 +91,14 @@ static void RestoreOutput() {
 
 int main(int argc, char** argv) {
     int depth = DefaultBenchDepth;
-    if (argc > 1) {
-        depth = atoi(argv[1]);
-        if (depth < 1 || depth > 80) {
-            fprintf(stderr, "usage: velmora-bench [depth 1..80]\n");
-            return 1;
-        }
+    int hashBits = 0;
+    if (!ParseBenchArguments(argc, argv, &depth, &hashBits)) {
+        fputs(Usage, stderr);
+        return 1;
+    }
+    if (hashBits != 0) {
+        printf("table: 2^%d entries of %d bytes\n", hashBits, static_cast<int>(sizeof(TtEntry)));
+        fflush(stdout);
     }
     hashSeedFixed = 1;
     hashSeedValue = BenchSeed;
@@ -75,6 +108,7 @@ int main(int argc, char** argv) {
     for (const BenchPosition& bp : benchPositions) {
         char error[128] = "";
         SilenceOutput();
+        game.hashSizeBits = hashBits;
         InitAll();
         const bool ok = SetupFromFen(bp.fen, error, sizeof error);
         RestoreOutput();
