@@ -15,6 +15,7 @@
 #include "eval/hashkeys.h"
 #include "frontend/commandloop.h"
 #include "frontend/input.h"
+#include "frontend/ponder.h"
 #include "frontend/result.h"
 #include "gamecontrol.h"
 #include "position.h"
@@ -49,6 +50,7 @@ static void ResetFrontEndState() {
     memset(lineBuffer, 0, sizeof lineBuffer);
     memset(wordBuffer, 0, sizeof wordBuffer);
     inputStream = stdin;
+    ClearPonderPrediction();
     ResetInputBuffer();
 }
 

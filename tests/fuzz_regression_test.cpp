@@ -51,15 +51,19 @@ static const RegressionCase regressionCases[] = {
      {"pong 3\n", "move "},
      "Illegal position"},
     // Values past 16 bits from the configuration overflowed 32-bit sums: the castling bonus when castling
-    // was made and taken back, a bishop's value plus its bonus, the doubled value of a lone pawn.
-    {"configured values past 16 bits",
+    // was made and taken back, a bishop's value plus its bonus, the doubled value of a lone pawn. Each search
+    // comes last, so that no later line ends it before it plays.
+    {"configured values past 16 bits, castling made and taken back",
      "*castling_incentive 99999999999\n*bishop_value 2147483647\n*pawn_value 2147483647\n"
      "*queen_value -99999999999\n",
-     {"xboard", "new",  "force", "e2e4",  "e7e5", "g1f3", "b8c6",  "f1c4",
-      "g8f6",   "e1g1", "undo",  "e1g1",  "sd 2", "go",   "force", "setboard 4k3/8/8/8/8/8/4P3/R3K2R w KQ - 0 1",
-      "e2e3",   "sd 2", "go",    "ping 4"},
-     {"castle bonus = 32767\n", "bishop value = 32767\n", "pawn value   = 32767\n", "queen value  = -32768\n", "move ",
-      "move ", "pong 4\n"},
+     {"xboard", "new", "force", "e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1", "undo", "e1g1", "sd 2", "go"},
+     {"castle bonus = 32767\n", "bishop value = 32767\n", "pawn value   = 32767\n", "queen value  = -32768\n", "move "},
+     ""},
+    {"configured values past 16 bits, a lone pawn",
+     "*castling_incentive 99999999999\n*bishop_value 2147483647\n*pawn_value 2147483647\n"
+     "*queen_value -99999999999\n",
+     {"xboard", "new", "force", "setboard 4k3/8/8/8/8/8/4P3/R3K2R w KQ - 0 1", "e2e3", "sd 2", "go"},
+     {"pawn value   = 32767\n", "move "},
      ""},
     // A resign score below -214748364 gave a threshold whose negation overflowed.
     {"resign score far below zero",
