@@ -103,7 +103,7 @@ bool ListeningStopped() { return stopHeld; }
 
 bool SearchAbandoned() { return abandoned; }
 
-// Looks past a line that waits for the lines that must not: one that ends the search, or "?".
+// Looks behind a waiting line for the lines that cannot wait: one that ends the search, or "?".
 static void LookPastWaitingLines() {
     char line[InputPieceLength + 1];
     for (int i = 1; PeekWaitingLine(i, line, sizeof line); i++) {
