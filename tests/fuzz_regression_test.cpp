@@ -14,6 +14,7 @@
 #include "frontend/input.h"
 #include "frontend/reset.h"
 #include "gamecontrol.h"
+#include "test_support.h"
 
 // One replayed input: configuration text (empty: no file), input lines, texts that must appear in this
 // order, and a text that must not appear anywhere.
@@ -87,30 +88,6 @@ TEST(FuzzRegression, ReplayedInputs) {
             EXPECT_EQ(r.output.find(c.forbidden), std::string::npos) << c.what << ":\n" << r.output;
         }
     }
-}
-
-// Runs the command loop in this process from a fresh engine state on the given input, in an empty
-// working directory (no configuration file).
-static void RunLoopInProcess(const std::string& input) {
-    char directory[] = "/tmp/velmora-regression-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    char start[4096];
-    ASSERT_NE(getcwd(start, sizeof start), nullptr);
-    ASSERT_EQ(chdir(directory), 0);
-    ResetEngineState();
-    hashSeedFixed = 1;
-    hashSeedValue = 1;
-    FILE* stream = tmpfile();
-    fwrite(input.data(), 1, input.size(), stream);
-    rewind(stream);
-    inputStream = stream;
-    testing::internal::CaptureStdout();
-    CommandLoop();
-    testing::internal::GetCapturedStdout();
-    inputStream = stdin;
-    fclose(stream);
-    EXPECT_EQ(chdir(start), 0);
-    rmdir(directory);
 }
 
 // Inputs after which the board, piece lists, material or key were out of step.
