@@ -261,8 +261,9 @@ int16_t StaticEval() {
 
 void ComputePsqSums() {
     pos.psqSum[White] = PsqSumOf(White);
-    // Quirk: every recomputation writes an empty line between the two sums, which clients see in the output.
-    fputs("\n", stdout);
+    // Quirk: every recomputation writes an empty line between the two sums, which xboard clients see in the
+    // output. A UCI session prints only UCI lines.
+    if (!game.uciMode) fputs("\n", stdout);
     pos.psqSum[Black] = PsqSumOf(Black);
 }
 

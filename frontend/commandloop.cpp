@@ -21,6 +21,7 @@
 #include "frontend/moveinput.h"
 #include "frontend/ponder.h"
 #include "frontend/result.h"
+#include "frontend/uci.h"
 #include "position.h"
 #include "search/think.h"
 #include "settings.h"
@@ -29,6 +30,9 @@
 GameControl game;
 char lineBuffer[256];
 char wordBuffer[256];
+
+// A command other than blank lines has been handled: "uci" no longer selects the UCI front end.
+static int commandSeen = 0;
 
 // The budget that stands for "no time limit" (set by "sd"); also the cap of every computed budget.
 static const int64_t UnlimitedBudget = 33554432;
@@ -568,6 +572,12 @@ static TurnOutcome PonderTurn() {
 static bool HandleLine() {
     // 10. Lines of blanks are ignored.
     if (IsBlankLine(lineBuffer)) return true;
+    // "uci" as the first command: the whole session speaks UCI.
+    if (!commandSeen && IsUciRequest(lineBuffer)) {
+        UciSession();
+        return false;
+    }
+    commandSeen = 1;
     // 11. The console prompt.
     if (!game.xboardMode) fputs("\n> ", stdout);
     // 12. The first word.
@@ -592,6 +602,7 @@ void CommandLoop() {
     game.forceMode = 1;
     // The loop reads its stream afresh: nothing of an earlier loop's stream is left over.
     ResetInputBuffer();
+    commandSeen = 0;
     // A status request answered from a finished analysis search starts no new search of the same position.
     bool statusAnswered = false;
     for (;;) {
