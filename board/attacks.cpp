@@ -44,6 +44,58 @@ bool IsAttacked(Square square, int colour) {
     return false;
 }
 
+// Kind bits of the pieces of one colour that attack a square from a square difference (target - attacker +
+// 128): the slider bits along every whole number of steps, the king's next to it, the knight's jumps and the
+// pawn's two capture steps; with the step from attacker toward target.
+struct AttackTable {
+    Piece kinds[2][256];
+    int8_t step[256];
+};
+static constexpr AttackTable MakeAttackTable() {
+    AttackTable t{};
+    const int diagonal[4] = {17, 15, -15, -17};
+    const int orthogonal[4] = {16, -16, 1, -1};
+    const int jumps[8] = {33, 31, -31, -33, 18, -14, 14, -18};
+    for (int d = 0; d < 4; d++) {
+        for (int k = 1; k <= 7; k++) {
+            const int a = 128 + k * diagonal[d], b = 128 + k * orthogonal[d];
+            for (int c = 0; c < 2; c++) {
+                t.kinds[c][a] = static_cast<Piece>(t.kinds[c][a] | DiagonalSlider | (k == 1 ? King : 0));
+                t.kinds[c][b] = static_cast<Piece>(t.kinds[c][b] | OrthogonalSlider | (k == 1 ? King : 0));
+            }
+            t.step[a] = static_cast<int8_t>(diagonal[d]);
+            t.step[b] = static_cast<int8_t>(orthogonal[d]);
+        }
+    }
+    for (int j : jumps)
+        for (int c = 0; c < 2; c++) t.kinds[c][128 + j] = static_cast<Piece>(t.kinds[c][128 + j] | Knight);
+    // White pawns capture toward +17 and +15, Black ones toward -15 and -17.
+    t.kinds[White][128 + 17] = static_cast<Piece>(t.kinds[White][128 + 17] | Pawn);
+    t.kinds[White][128 + 15] = static_cast<Piece>(t.kinds[White][128 + 15] | Pawn);
+    t.kinds[Black][128 - 15] = static_cast<Piece>(t.kinds[Black][128 - 15] | Pawn);
+    t.kinds[Black][128 - 17] = static_cast<Piece>(t.kinds[Black][128 - 17] | Pawn);
+    return t;
+}
+static constexpr AttackTable attackTable = MakeAttackTable();
+
+bool IsAttackedByList(Square square, int c) {
+    const Piece* kinds = attackTable.kinds[c];
+    const PieceEntry* list = pos.pieceList[c];
+    for (int i = 0, n = pos.pieceCount[c]; i < n; i++) {
+        const Square from = list[i].square;
+        const unsigned diff = static_cast<unsigned>(square - from + 128) & 255;
+        const Piece p = list[i].piece;
+        if (!(kinds[diff] & p)) continue;
+        // Pawns, knights, kings and sliders next to the square attack it; a distant slider needs an empty ray.
+        const int step = attackTable.step[diff];
+        Square s = static_cast<Square>(from + step);
+        if (!(p & (DiagonalSlider | OrthogonalSlider)) || s == square) return true;
+        while (s != square && pos.board[s] == 0) s = static_cast<Square>(s + step);
+        if (s == square) return true;
+    }
+    return false;
+}
+
 int CountAttackers(Square square, int colour) {
     const int c = ColourOf(colour);
     int n = 0;

@@ -19,6 +19,11 @@ inline bool PinAllows(int pin, int step) { return pin == 0 || pin == step || pin
 // True when a piece of the given colour (1 White, anything else Black) attacks the square.
 bool IsAttacked(Square square, int colour);
 
+// Same answer as IsAttacked for colour c (0 or 1), found from c's piece list: only the pieces whose kind can
+// attack along their square difference to the target are looked at, and only a slider's ray is walked.
+// The list must agree with the board (a lifted king of the other side is fine).
+bool IsAttackedByList(Square square, int c);
+
 // Number of pieces of the given colour (1 White, anything else Black) that attack the square.
 int CountAttackers(Square square, int colour);
 

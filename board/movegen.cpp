@@ -137,7 +137,7 @@ static Move* GenerateKingMoves(Square s, Move* out, bool capturesOnly = false) {
             const int e = pass == 0 ? rookDirections[d] : bishopDirections[d];
             const Piece q = pos.board[t];
             if (capturesOnly && q == 0) continue;
-            if (!KingStepPassesChecks(q, e, c, d0, d1) || IsAttacked(t, opp)) continue;
+            if (!KingStepPassesChecks(q, e, c, d0, d1) || IsAttackedByList(t, opp)) continue;
             out = AddMove(out, s, t, q, 0, q ? Capture : 0);
         }
     }
