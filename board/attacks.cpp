@@ -78,10 +78,26 @@ static constexpr AttackTable MakeAttackTable() {
 }
 static constexpr AttackTable attackTable = MakeAttackTable();
 
-bool IsAttackedByList(Square square, int c) {
+// Kind bits of the pieces of one colour that attack the square at a difference or one of its eight neighbours.
+struct ZoneTable {
+    Piece kinds[2][256];
+};
+static constexpr ZoneTable MakeZoneTable() {
+    ZoneTable z{};
+    const int deltas[9] = {0, 1, -1, 16, -16, 17, -17, 15, -15};
+    for (int c = 0; c < 2; c++)
+        for (int d = 0; d < 256; d++)
+            for (int delta : deltas) {
+                const int e = d + delta;
+                if (e >= 0 && e < 256) z.kinds[c][d] = static_cast<Piece>(z.kinds[c][d] | attackTable.kinds[c][e]);
+            }
+    return z;
+}
+static constexpr ZoneTable zoneTable = MakeZoneTable();
+
+bool IsAttackedByEntries(Square square, const PieceEntry* list, int n, int c) {
     const Piece* kinds = attackTable.kinds[c];
-    const PieceEntry* list = pos.pieceList[c];
-    for (int i = 0, n = pos.pieceCount[c]; i < n; i++) {
+    for (int i = 0; i < n; i++) {
         const Square from = list[i].square;
         const unsigned diff = static_cast<unsigned>(square - from + 128) & 255;
         const Piece p = list[i].piece;
@@ -94,6 +110,21 @@ bool IsAttackedByList(Square square, int c) {
         if (s == square) return true;
     }
     return false;
+}
+
+bool IsAttackedByList(Square square, int c) {
+    return IsAttackedByEntries(square, pos.pieceList[c], pos.pieceCount[c], c);
+}
+
+int GatherKingZoneAttackers(Square k, int c, PieceEntry* out) {
+    const Piece* kinds = zoneTable.kinds[c];
+    int m = 0;
+    for (int i = 0, n = pos.pieceCount[c]; i < n; i++) {
+        const PieceEntry e = pos.pieceList[c][i];
+        out[m] = e;
+        m += (kinds[static_cast<unsigned>(k - e.square + 128) & 255] & e.piece) != 0;
+    }
+    return m;
 }
 
 int CountAttackers(Square square, int colour) {

@@ -23,6 +23,11 @@ bool IsAttacked(Square square, int colour);
 // attack along their square difference to the target are looked at, and only a slider's ray is walked.
 // The list must agree with the board (a lifted king of the other side is fine).
 bool IsAttackedByList(Square square, int c);
+// Same answer from the n entries of list (pieces of colour c), which must hold every piece of the attacking colour that attacks square.
+bool IsAttackedByEntries(Square square, const PieceEntry* list, int n, int c);
+// Copies into out (room for 16) the pieces of colour c whose kind can attack k or a square next to it along
+// their square difference; returns their number. They are every possible attacker of those squares.
+int GatherKingZoneAttackers(Square k, int c, PieceEntry* out);
 
 // Number of pieces of the given colour (1 White, anything else Black) that attack the square.
 int CountAttackers(Square square, int colour);

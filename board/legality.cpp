@@ -31,13 +31,17 @@ bool KingHasLegalMove(Square square) {
     bool found = false;
     // 1. Lift the king so that sliders attack through its square.
     pos.board[pos.kingSquare[side]] = 0;
-    // 2-3. The orthogonal, then the diagonal neighbours.
+    // 2-3. The orthogonal, then the diagonal neighbours, tested against the enemy pieces that can reach them.
+    PieceEntry zone[16];
+    int zoneCount = -1;
     for (int pass = 0; pass < 2 && !found; pass++) {
         for (int d = 0; d < 4 && !found; d++) {
             const Square t = pass == 0 ? rookRays[square][d][0] : bishopRays[square][d][0];
             if (!t) continue;
             const int e = pass == 0 ? rookDirections[d] : bishopDirections[d];
-            found = KingStepPassesChecks(pos.board[t], e, side, d0, d1) && !IsAttackedByList(t, side ^ 1);
+            if (!KingStepPassesChecks(pos.board[t], e, side, d0, d1)) continue;
+            if (zoneCount < 0) zoneCount = GatherKingZoneAttackers(square, side ^ 1, zone);
+            found = !IsAttackedByEntries(t, zone, zoneCount, side ^ 1);
         }
     }
     // 4-6. Castling, only out of check, taken on the rights alone.
