@@ -1,4 +1,4 @@
-// The engine library links and its records have the specified layout.
+// The engine library links and its records have their fixed layout.
 #include <gtest/gtest.h>
 
 #include "search/ttable.h"
