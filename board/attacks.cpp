@@ -95,25 +95,40 @@ static constexpr ZoneTable MakeZoneTable() {
 }
 static constexpr ZoneTable zoneTable = MakeZoneTable();
 
+// True when the piece p on from, whose kind can attack square along their difference diff, does: pawns,
+// knights, kings and sliders next to the square do; a distant slider needs an empty ray.
+static inline bool AttacksAlong(Square from, Piece p, Square square, unsigned diff) {
+    const int step = attackTable.step[diff];
+    Square s = static_cast<Square>(from + step);
+    if (!(p & (DiagonalSlider | OrthogonalSlider)) || s == square) return true;
+    while (s != square && pos.board[s] == 0) s = static_cast<Square>(s + step);
+    return s == square;
+}
+
 bool IsAttackedByEntries(Square square, const PieceEntry* list, int n, int c) {
     const Piece* kinds = attackTable.kinds[c];
     for (int i = 0; i < n; i++) {
         const Square from = list[i].square;
         const unsigned diff = static_cast<unsigned>(square - from + 128) & 255;
         const Piece p = list[i].piece;
-        if (!(kinds[diff] & p)) continue;
-        // Pawns, knights, kings and sliders next to the square attack it; a distant slider needs an empty ray.
-        const int step = attackTable.step[diff];
-        Square s = static_cast<Square>(from + step);
-        if (!(p & (DiagonalSlider | OrthogonalSlider)) || s == square) return true;
-        while (s != square && pos.board[s] == 0) s = static_cast<Square>(s + step);
-        if (s == square) return true;
+        if ((kinds[diff] & p) && AttacksAlong(from, p, square, diff)) return true;
     }
     return false;
 }
 
-bool IsAttackedByList(Square square, int c) {
-    return IsAttackedByEntries(square, pos.pieceList[c], pos.pieceCount[c], c);
+bool IsEitherAttackedByList(Square a, Square b, int c) {
+    const Piece* kinds = attackTable.kinds[c];
+    const PieceEntry* list = pos.pieceList[c];
+    for (int i = 0, n = pos.pieceCount[c]; i < n; i++) {
+        const Square from = list[i].square;
+        const unsigned da = static_cast<unsigned>(a - from + 128) & 255;
+        const unsigned db = static_cast<unsigned>(b - from + 128) & 255;
+        const Piece p = list[i].piece;
+        if (!((kinds[da] | kinds[db]) & p)) continue;
+        if ((kinds[da] & p) && AttacksAlong(from, p, a, da)) return true;
+        if ((kinds[db] & p) && AttacksAlong(from, p, b, db)) return true;
+    }
+    return false;
 }
 
 int GatherKingZoneAttackers(Square k, int c, PieceEntry* out) {

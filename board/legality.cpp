@@ -12,7 +12,7 @@ bool ShortCastleAllowed() {
     const Square e = side == White ? SqE1 : SqE8;
     if (!(pos.castlingRights[pos.ply] & (side == White ? 1 : 4))) return false;
     const Square f = e + 1, g = e + 2;
-    return !pos.board[f] && !pos.board[g] && !IsAttackedByList(f, side ^ 1) && !IsAttackedByList(g, side ^ 1);
+    return !pos.board[f] && !pos.board[g] && !IsEitherAttackedByList(f, g, side ^ 1);
 }
 
 bool LongCastleAllowed() {
@@ -21,7 +21,7 @@ bool LongCastleAllowed() {
     if (!(pos.castlingRights[pos.ply] & (side == White ? 2 : 8))) return false;
     const Square d = e - 1, c = e - 2, b = e - 3;
     // b1 (b8) is only crossed by the rook: it must be empty, it may be attacked.
-    return !pos.board[d] && !pos.board[c] && !pos.board[b] && !IsAttackedByList(d, side ^ 1) && !IsAttackedByList(c, side ^ 1);
+    return !pos.board[d] && !pos.board[c] && !pos.board[b] && !IsEitherAttackedByList(d, c, side ^ 1);
 }
 
 bool KingHasLegalMove(Square square) {
