@@ -290,9 +290,6 @@ static Move* GeneratePieceMoves(Move* out, bool capturesOnly) {
     return out;
 }
 
-// True for an empty cell or one holding a piece of the colour other than c (0 or 1).
-static inline bool IsTargetOf(Piece q, int c) { return q == 0 || (!(q & OffBoard) && (q & 1) != c); }
-
 // Number of moves GeneratePawnMoves would write for the pawn on s of side c (all of them).
 static inline int CountPawnMoves(Square s, int c, Square ep) {
     const int p = pos.pinDirection[s];
@@ -347,7 +344,7 @@ int CountMoves() {
             } else if (p & Knight) {
                 if (pos.pinDirection[s] != 0) continue;
                 const Square* targets = knightTargets[s];
-                for (int j = 0; j < 8 && targets[j]; j++) n += IsTargetOf(pos.board[targets[j]], c);
+                for (int j = 0; j < 8 && targets[j]; j++) n += IsTarget(pos.board[targets[j]], c);
             } else if (p & King) {
                 n += static_cast<int>(GenerateKingMoves(s, countScratch) - countScratch);
             } else {
