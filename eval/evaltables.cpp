@@ -271,8 +271,9 @@ int16_t StaticEval() {
 
 void ComputePsqSums() {
     pos.psqSum[White] = PsqSumOf(White);
-    // Quirk: every recomputation writes an empty line between the two sums, which clients see in the output.
-    fputs("\n", stdout);
+    // Quirk: every recomputation writes an empty line between the two sums, which xboard clients see in the
+    // output. A UCI session prints only UCI lines.
+    if (!game.uciMode) fputs("\n", stdout);
     pos.psqSum[Black] = PsqSumOf(Black);
 }
 
@@ -306,6 +307,13 @@ void ScaleEvalTables() {
         DivideTable(white ? whiteRookTable : blackRookTable, divisor);
     }
     DivideTable(kingTable, divisor);
+}
+
+void SwitchToEndgameIfDue() {
+    if (endgamePhase == 0 && pos.material[Black] <= 5000 && pos.material[White] <= 5000) {
+        endgamePhase = 1;
+        ScaleEvalTables();
+    }
 }
 
 void ResetSourceTables() {

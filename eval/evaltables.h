@@ -42,5 +42,8 @@ int16_t* GetEvalTable(Piece code, int colour);
 extern const std::array<int16_t*, 256> evalRowByCode;
 // The table-scaling step: divides the engine side's named source tables by 1000 / pawn value.
 void ScaleEvalTables();
+// The endgame switch before a game search: once both sides' material is at most 5000, the endgame phase
+// starts and the scaling step runs for it (once in the life of the process).
+void SwitchToEndgameIfDue();
 // Restores the source tables to their built-in values (process start).
 void ResetSourceTables();

@@ -20,6 +20,7 @@
 #include "frontend/listen.h"
 #include "frontend/moveinput.h"
 #include "frontend/result.h"
+#include "frontend/uci.h"
 #include "position.h"
 #include "search/think.h"
 #include "settings.h"
@@ -28,6 +29,9 @@
 GameControl game;
 char lineBuffer[256];
 char wordBuffer[256];
+
+// A command other than blank lines has been handled: "uci" no longer selects the UCI front end.
+static int commandSeen = 0;
 
 // The budget that stands for "no time limit" (set by "sd"); also the cap of every computed budget.
 static const int64_t UnlimitedBudget = 33554432;
@@ -494,10 +498,7 @@ static TurnOutcome EngineTurn() {
         return TurnReadInput;
     }
     // 2. Endgame switch, at most once in the life of the process.
-    if (endgamePhase == 0 && game.analyzeMode == 0 && pos.material[Black] <= 5000 && pos.material[White] <= 5000) {
-        endgamePhase = 1;
-        ScaleEvalTables();
-    }
+    if (game.analyzeMode == 0) SwitchToEndgameIfDue();
     // 3. Material review once the game is under way.
     if (game.moveNumber > 0) ReviewMaterial();
     // 4. The search, to the low byte of the depth limit taken as signed.
@@ -537,6 +538,12 @@ static TurnOutcome EngineTurn() {
 static bool HandleLine() {
     // 10. Lines of blanks are ignored.
     if (IsBlankLine(lineBuffer)) return true;
+    // "uci" as the first command: the whole session speaks UCI.
+    if (!commandSeen && IsUciRequest(lineBuffer)) {
+        UciSession();
+        return false;
+    }
+    commandSeen = 1;
     // 11. The console prompt.
     if (!game.xboardMode) fputs("\n> ", stdout);
     // 12. The first word.
@@ -556,6 +563,7 @@ void CommandLoop() {
     game.forceMode = 1;
     // The loop reads its stream afresh: nothing of an earlier loop's stream is left over.
     ResetInputBuffer();
+    commandSeen = 0;
     // A status request answered from a finished analysis search starts no new search of the same position.
     bool statusAnswered = false;
     for (;;) {

@@ -15,6 +15,7 @@
 #include "eval/hashkeys.h"
 #include "frontend/commandloop.h"
 #include "frontend/input.h"
+#include "frontend/listen.h"
 #include "frontend/result.h"
 #include "gamecontrol.h"
 #include "position.h"
@@ -49,6 +50,7 @@ static void ResetFrontEndState() {
     memset(lineBuffer, 0, sizeof lineBuffer);
     memset(wordBuffer, 0, sizeof wordBuffer);
     inputStream = stdin;
+    searchInputCheck = XboardSearchInputCheck;   // a UCI session puts its own in place
     ResetInputBuffer();
 }
 
@@ -93,6 +95,9 @@ static void ResetSearchState() {
     ReleasePathPool();
     nodes = nodeBase = interiorNodes = leafNodes = quiesNodes = illegalTtMoves = 0;
     startPly = 0;
+    deepestPly = 0;
+    expectedReply = Move{0, 0, 0, 0, 0};
+    rootMoveFilterCount = 0;
     searchStoppedByInput = 0;
     ResetInputPoll();
     analyzeMateFound = 0;
@@ -112,13 +117,15 @@ static void ResetSearchState() {
     nodeLimit = 0xffffffffu;
     tracePly = 0;
     ttReads = ttHits = ttWrites = ttCollisions = 0;
+    ttSizeBitsCap = 0;
     // The table is one calloc'd block; the next initialisation allocates a fresh one.
     free(ttTable);
     ttTable = nullptr;
 }
 
-// Left as they are: the command loop's read-ahead line, always handled before the loop returns, and the
-// random generator's state, seeded afresh before every key is drawn.
+// Left as they are: the command loop's read-ahead line, always handled before the loop returns, the
+// random generator's state, seeded afresh before every key is drawn, and the UCI front end's state, set
+// afresh when a UCI session starts.
 void ResetEngineState() {
     ResetBoardState();
     ResetFrontEndState();

@@ -129,8 +129,9 @@ int EngineMain(int argc, char** argv) {
     fputs("\n> ", stdout);
     // 6. The command loop; "quit" ends without the counters.
     CommandLoop();
-    if (game.quitRequested) return 0;
-    // 7. End of input, a resignation or a draw claim: the counters, then status 0.
+    if (game.quitRequested || game.uciMode) return 0;
+    // 7. End of input, a resignation or a draw claim: the counters, then status 0 (a UCI session prints no
+    //    counters: every line it prints is a UCI line).
     PrintAllocationCounts();
     return 0;
 }

@@ -26,6 +26,7 @@
 #include "position.h"
 #include "search/alphabeta.h"
 #include "search/timecontrol.h"
+#include "search/ttable.h"
 
 // Every search of the harness ends within a few milliseconds, a few plies and a bounded number of
 // nodes, so that an input of a thousand lines still runs in about a second. The node cap matters for
@@ -34,6 +35,8 @@
 static const int32_t HarnessSearchMs = 2;
 static const int32_t HarnessSearchDepth = 4;
 static const uint32_t HarnessSearchNodes = 10000;
+// UCI's Hash option can ask for tens of gigabytes; the harness's tables stay at 2^20 entries (20 MB) at most.
+static const int HarnessTableBits = 20;
 
 // The private working directory of the sessions, and the directory the fuzzer was started in.
 static char sessionDirectory[4096];
@@ -140,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     searchTimeCapMs = HarnessSearchMs;
     searchDepthCap = HarnessSearchDepth;
     searchNodeCap = HarnessSearchNodes;
+    ttSizeBitsCap = HarnessTableBits;
 
     // 3. The input as the engine's input stream (a copy: the stream wants writable memory).
     std::vector<char> text(input, input + inputSize);

@@ -30,6 +30,8 @@ struct GameControl {
     int32_t fixedTimeBudget = 0;     // milliseconds per move from "st"
     int quitRequested = 0;           // "quit" arrived: end without the exit counters
     int positionInvalid = 0;         // the set-up position cannot be searched safely
+    int uciMode = 0;                 // "uci" was the first command: the session speaks UCI
+    int searchUntilStopped = 0;      // UCI "go infinite" or "go ponder": no deadline until stopped
 };
 
 extern GameControl game;   // owned by frontend/commandloop.cpp

@@ -20,8 +20,10 @@
 
 int searchStoppedByInput = 0;
 
-// Interior nodes between two looks at the clock and the input (a few milliseconds of search).
+// Interior nodes between two looks at the clock and the input (a few milliseconds of search); a UCI
+// session looks more often, so that "stop" is answered within a few milliseconds.
 static constexpr int InputPollInterval = 1024;
+static constexpr int UciInputPollInterval = 128;
 static int inputPollCountdown = InputPollInterval;
 
 void ResetInputPoll() { inputPollCountdown = InputPollInterval; }
@@ -71,9 +73,14 @@ static TtResult ProbeNode(bool tracing) {
     }
     if (!TableMoveFitsBoard(tt.move)) {
         FormatMove(tt.move, text);
-        // The marks keep the interface from reading these lines as a claim about the opponent's move.
-        printf("# Illegal move: %s\n", text);
-        printf("# Error (Illegal move): %s\n", text);
+        // The marks keep the interface from reading these lines as a claim about the opponent's move; a UCI
+        // session gets one "info string" line.
+        if (game.uciMode) {
+            printf("info string table move %s does not fit the board\n", text);
+        } else {
+            printf("# Illegal move: %s\n", text);
+            printf("# Error (Illegal move): %s\n", text);
+        }
         illegalTtMoves++;
         tt.depth = -1;
     }
@@ -118,7 +125,7 @@ static int16_t HorizonSearch(int alpha, int beta, PathMove** slot, const TtResul
 // with abortSearch set.
 static inline bool PollStopsSearch() {
     if (--inputPollCountdown > 0) return false;
-    inputPollCountdown = InputPollInterval;
+    inputPollCountdown = game.uciMode ? UciInputPollInterval : InputPollInterval;
     if (!HardDeadlineReached() && !InputStopsSearch()) return false;
     game.abortSearch = 1;
     return true;

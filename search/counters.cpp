@@ -3,3 +3,4 @@
 
 uint32_t nodes, nodeBase, interiorNodes, leafNodes, quiesNodes, illegalTtMoves;
 uint16_t startPly = 0;
+uint16_t deepestPly = 0;

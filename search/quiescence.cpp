@@ -137,6 +137,7 @@ static void SearchCaptureList(CaptureNode& node, Move* list, int count, PathMove
 int16_t Quiescence(int alpha, int beta, PathMove** slot, int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes) {
     // Stack guard: near the end of the per-ply stacks the node is scored statically (unreachable in practice).
     if (pos.ply >= PlyStackSize - StackGuardMargin) return QuiescenceLeaf(slot, StaticEval());
+    if (pos.ply > deepestPly) deepestPly = pos.ply;
 
     // 1. and 2. Stand pat.
     const int standPat = StandPat(ttDepth, ttValueIn, ttFlag, ttNodes);

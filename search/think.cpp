@@ -14,11 +14,15 @@
 #include "search/quiescence.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
+#include "search/uciinfo.h"
 #include "searchinput.h"
 #include "settings.h"
 
 int analyzeMateFound = 0;
 SearchProgress searchProgress = {};
+Move expectedReply = Move{0, 0, 0, 0, 0};
+Move rootMoveFilter[RootSlots];
+int rootMoveFilterCount = 0;
 
 // Start plies above this draw a warning.
 static constexpr int StartPlyWarningLimit = 455;
@@ -31,8 +35,13 @@ static int ThinkingScore(int score) {
     return score;
 }
 
-// One thinking line for iteration d with the given score and the first root record's variation.
-static void PrintThinkingLine(int d, int score, const PathMove* line) {
+// One thinking line for iteration d with the given score and the first root record's variation; in a UCI
+// session an "info" line, which also tells whether the score is a bound.
+static void PrintThinkingLine(int d, int score, const PathMove* line, int bound = BoundExact) {
+    if (game.uciMode) {
+        PrintUciInfo(d, score, bound, line);
+        return;
+    }
     if (!game.postThinking) return;
     const int value = ThinkingScore(score);
     const int depthField = (d >= 1 && d <= 31) ? d : 0;
@@ -108,6 +117,20 @@ static void ReportNoMove(Move* resultMove) {
     resultMove->from = 0;
 }
 
+// Keeps the root moves that rootMoveFilter names (UCI "searchmoves"), in their order; all when none is named.
+static uint8_t FilterRootMoves(Move* list, uint8_t count) {
+    uint8_t kept = 0;
+    for (int i = 0; i < count; i++) {
+        for (int k = 0; k < rootMoveFilterCount; k++) {
+            if (MoveEquals(list[i], rootMoveFilter[k])) {
+                list[kept++] = list[i];
+                break;
+            }
+        }
+    }
+    return kept > 0 ? kept : count;
+}
+
 // Capture search of the root position only: no move, no output, no score.
 static void QuiescenceOnlySearch(Move* resultMove) {
     BuildEvalTables();
@@ -134,6 +157,8 @@ static void StartThinking() {
     }
     game.engineSide = pos.sideToMove;
     nodes = nodeBase = interiorNodes = leafNodes = quiesNodes = 0;
+    deepestPly = pos.ply;
+    expectedReply = Move{0, 0, 0, 0, 0};
     ttReads = ttHits = ttWrites = ttCollisions = 0;
     illegalTtMoves = 0;
 }
@@ -142,7 +167,9 @@ static void StartThinking() {
 static void PrepareRootSearch() {
     startPly = pos.ply;
     // Mate distances count from the real ply however long the game; the warning marks a long one.
-    if (pos.ply > StartPlyWarningLimit) fputs("Warning: startPly too big!\n", stdout);
+    if (pos.ply > StartPlyWarningLimit) {
+        fputs(game.uciMode ? "info string Warning: startPly too big!\n" : "Warning: startPly too big!\n", stdout);
+    }
     if (transpo) {
         if (!timeStamp) ClearStaleEntries();
         if (settings.showHashStats) {
@@ -164,7 +191,7 @@ static void OrderRootMoves(Move* list, int count) {
     if (!TableMoveFitsBoard(tt.move)) {
         char text[8];
         FormatMove(tt.move, text);
-        printf("# Illegal move: %s\n", text);
+        printf(game.uciMode ? "info string table move %s does not fit the board\n" : "# Illegal move: %s\n", text);
         illegalTtMoves = 1;
         return;
     }
@@ -204,11 +231,11 @@ static void SearchFirstRootMove(RootSearch& root, int d) {
         if (d == 1) root.current = 0;
         PrintThinkingLine(d, root.current, record);
     } else if (v >= hi) {
-        PrintThinkingLine(d, v, record);
+        PrintThinkingLine(d, v, record, BoundLower);
         const int r = -AlphaBeta(d - 1, -ScoreInfinite, -v, &record->next);
         if (!game.abortSearch) root.current = r;   // an aborted re-search's score means nothing
     } else if (v <= lo) {
-        PrintThinkingLine(d, v, record);
+        PrintThinkingLine(d, v, record, BoundUpper);
         const int r = -AlphaBeta(d - 1, -v, ScoreInfinite, &record->next);
         if (!game.abortSearch) root.current = r;
     } else {
@@ -232,7 +259,7 @@ static void SearchRootMoves(RootSearch& root, int d) {
         if (newBest) {
             // The new best move shows its line at once, so the last line is always the move's to play.
             MoveToFront(root.list, root.records, i);
-            PrintThinkingLine(d, shown, root.records[0]);
+            PrintThinkingLine(d, shown, root.records[0], game.abortSearch ? BoundLower : BoundExact);
         }
         if (game.abortSearch) return;
         if (root.current == MateValue - d) {
@@ -283,13 +310,17 @@ static void FinishThinking(RootSearch& root, int endIteration, double iterationS
     searchProgress.finalCentiseconds = ElapsedCentiseconds();
     *resultMove = root.list[0];
     *score = static_cast<int16_t>(root.current);
+    if (root.records[0] != nullptr && root.records[0]->next != nullptr) expectedReply = root.records[0]->next->move;
     ReleaseMoveList(root.list);
     for (int i = 0; i < root.count; i++) ReleasePath(root.records[i]);
     nodes -= nodeBase;
     if (settings.showHashStats) PrintNodeStatistics(iterationSeconds);
     if (transpo) TtStore(endIteration - 1, TtExact, root.current, *resultMove, nodes + nodeBase);
     if (settings.showHashStats) PrintTableStatistics();
-    if (illegalTtMoves != 0) printf("# Error (illegal moves): %d\n", static_cast<int>(illegalTtMoves));
+    if (illegalTtMoves != 0) {
+        printf(game.uciMode ? "info string %d table moves did not fit the board\n" : "# Error (illegal moves): %d\n",
+               static_cast<int>(illegalTtMoves));
+    }
     if (settings.showHashStats) {
         const double average = generateCalls != 0 ? static_cast<double>(generatedMoveTotal) / generateCalls : 0.0;
         printf("%lu moves in %lu times (%5.2f)\n", static_cast<unsigned long>(generatedMoveTotal),
@@ -323,6 +354,7 @@ void Think(int depth, Move* resultMove, int16_t* score) {
         ReportNoMove(resultMove);
         return;
     }
+    if (rootMoveFilterCount > 0) count = FilterRootMoves(root.list, count);
     root.count = count;
 
     // 11. to 13. Order them, the table move first, and one root record per move.
@@ -350,6 +382,7 @@ void Think(int depth, Move* resultMove, int16_t* score) {
         }
         // 3. to 5. The root moves, the time for the statistics, the history credit.
         SearchRootMoves(root, d);
+        if (game.uciMode && !game.abortSearch) PrintUciIterationEnd(d, root.current, root.records[0]);
         iterationSeconds = ElapsedSeconds();
         CreditBestRootMove(root.list[0], d);
         // 6. and 7. A lost position or a stop ends the search.

@@ -10,6 +10,12 @@ constexpr int RootSlots = MaxMoves;
 // Deepest iteration searched, whatever depth is asked for.
 constexpr int MaxIterationDepth = 80;
 
+// The move the last search's principal variation expects in reply to its best move (from 0: none).
+extern Move expectedReply;
+// Root moves a search is limited to (UCI "searchmoves"); a count of 0 searches every move.
+extern Move rootMoveFilter[RootSlots];
+extern int rootMoveFilterCount;
+
 // Searches the current position to the depth limit; fills resultMove (from 0: no move) and score.
 // While analysing there is no deadline; a line the front end must handle stops any search (searchInputCheck,
 // searchStoppedByInput is then set).

@@ -29,17 +29,22 @@ static constexpr int64_t HardStopReserveMs = 25;
 
 void StartSearchClock() {
     searchStartMs = ReadClockMs();
-    // Analysis searches until the depth limit or input: no deadline.
-    searchDeadline = game.analyzeMode ? INT64_MAX : searchStartMs + game.moveTimeBudget;
+    searchStartTime = static_cast<double>(searchStartMs) / 1000.0;
+    SetSearchDeadlines();
+}
+
+void SetSearchDeadlines() {
+    // Analysis, and a UCI search that runs until it is stopped, have no deadline.
+    const bool unlimited = game.analyzeMode || game.searchUntilStopped;
+    searchDeadline = unlimited ? INT64_MAX : searchStartMs + game.moveTimeBudget;
     if (searchTimeCapMs > 0 && searchDeadline > searchStartMs + searchTimeCapMs) {
         searchDeadline = searchStartMs + searchTimeCapMs;
     }
-    searchStartTime = static_cast<double>(searchStartMs) / 1000.0;
     // The deadline is looked at only between iterations and after an iteration's first move, so one
     // deep iteration can run far past it and lose the game on time. The hard deadline stops the node
     // search itself: at the fixed time per move ("st"), else just short of two budgets, and never later
     // than half the clock that "time" reported (but never before the budget).
-    if (game.analyzeMode) {
+    if (unlimited) {
         searchHardDeadline = INT64_MAX;
     } else {
         const int64_t budget = game.moveTimeBudget > 0 ? game.moveTimeBudget : 0;

@@ -18,6 +18,9 @@ int64_t ReadClockMs();
 double ReadClockSeconds();
 // Sets the start time and the deadline from moveTimeBudget (start of a search); no deadline while analysing.
 void StartSearchClock();
+// Sets both deadlines from moveTimeBudget, counted from the current search's start (a UCI "ponderhit" calls it
+// again, so that the time spent pondering counts as spent).
+void SetSearchDeadlines();
 // Clears moveNowRequested and abortSearch before the deadline, sets both after it.
 void CheckTime();
 // True once the deadline has been reached.

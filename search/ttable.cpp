@@ -24,6 +24,7 @@ uint32_t nodeLimit = 0xffffffffu;
 uint16_t tracePly = 0;
 uint32_t ttReads, ttHits, ttWrites, ttCollisions;
 TtEntry* ttTable = nullptr;
+int ttSizeBitsCap = 0;
 
 static const int DefaultSizeBits = 19;
 static const size_t HugePageBytes = static_cast<size_t>(2) << 20;
@@ -323,4 +324,42 @@ uint32_t ExpectedCollisions(uint32_t n) {
     const double slots = static_cast<double>(EntriesInUse());
     const double writes = static_cast<double>(n);
     return static_cast<uint32_t>(writes - slots * (1.0 - exp(-writes / slots)));
+}
+
+int SampleFillPermille() {
+    if (ttTable == nullptr) return 0;
+    // The first entries of each level stand for the whole table: a full scan of a large table takes too long
+    // for a line printed during the search.
+    const uint32_t levelSize = 1u << nrTtBits;
+    const uint32_t sample = levelSize < 500 ? levelSize : 500;
+    const int levels = twoLevelTable ? 2 : 1;
+    uint32_t filled = 0;
+    for (int level = 0; level < levels; level++) {
+        const TtEntry* base = ttTable + static_cast<size_t>(level) * levelSize;
+        for (uint32_t i = 0; i < sample; i++) {
+            if ((base[i].tag & 3u) != 0) filled++;
+        }
+    }
+    return static_cast<int>(filled * 1000u / (sample * static_cast<uint32_t>(levels)));
+}
+
+bool ResizeTranspositionTable(int sizeBits) {
+    if (sizeBits - 1 < MinTtBits || sizeBits > MaxTtSizeBits) return false;
+    if (ttSizeBitsCap > 0 && sizeBits > ttSizeBitsCap) sizeBits = ttSizeBitsCap;
+    const size_t bytes = (static_cast<size_t>(1) << sizeBits) * sizeof(TtEntry);
+    const size_t alignment = bytes >= HugePageBytes ? HugePageBytes : CacheLineBytes;
+    void* block = nullptr;
+    // The old table stays in use when the new one cannot be had.
+    if (posix_memalign(&block, alignment, bytes) != 0) return false;
+    if (bytes >= HugePageBytes) madvise(block, bytes, MADV_HUGEPAGE);
+    memset(block, 0, bytes);
+    free(ttTable);
+    ttTable = static_cast<TtEntry*>(block);
+    nrTtBits = sizeBits - 1;
+    return true;
+}
+
+void ClearTranspositionTable() {
+    if (ttTable == nullptr) return;
+    memset(ttTable, 0, (static_cast<size_t>(1) << (nrTtBits + 1)) * sizeof(TtEntry));
 }

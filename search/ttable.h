@@ -42,6 +42,11 @@ struct TtResult {
     Move move;
 };
 
+// Largest size choice (log2 of entries, both levels): the entry counts and indices are 32-bit.
+constexpr int MaxTtSizeBits = 31;
+// A harness's limit on the sizes ResizeTranspositionTable sets up (0: none); the engine itself never sets it.
+extern int ttSizeBitsCap;
+
 // Sets the settings, prints them, allocates and empties the table; ends the process on failure.
 void InitTranspositionTable();
 // Prints the eight "Choosing default" lines; sizeBits is the table's size choice.
@@ -87,3 +92,10 @@ uint32_t CountFilledEntries();
 double FillPercentage();
 // Collisions expected after n random writes.
 uint32_t ExpectedCollisions(uint32_t n);
+// Filled entries per thousand, estimated from the first entries of each level.
+int SampleFillPermille();
+// Replaces the table by an empty one of 2^sizeBits entries (both levels); false, the old table kept, when
+// the size is out of range or the memory cannot be had.
+bool ResizeTranspositionTable(int sizeBits);
+// Empties every entry of the table.
+void ClearTranspositionTable();

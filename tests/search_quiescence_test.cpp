@@ -227,20 +227,23 @@ TEST_F(QuiescenceTest, MisfitTableMovesAreReportedAsComments) {
 
     // A misfit stored for the root and one for the position after 1. e4.
     const Move misfit{MakeSquare(5, 5), MakeSquare(5, 6), 0, 0, 0};
-    TtStore(3, TtExact, 0, misfit, 1);
-    Move* list = nullptr;
-    uint8_t count = 0;
-    GenerateMoves(&list, &count);
-    for (int i = 0; i < count; i++) {
-        if (list[i].from == MakeSquare(5, 2) && list[i].to == MakeSquare(5, 4)) {
-            testing::internal::CaptureStdout();
-            MakeMove(list[i]);
-            TtStore(3, TtExact, 0, misfit, 1);
-            UnmakeMove();
-            testing::internal::GetCapturedStdout();
+    auto storeMisfits = [&misfit]() {
+        TtStore(3, TtExact, 0, misfit, 1);
+        Move* list = nullptr;
+        uint8_t count = 0;
+        GenerateMoves(&list, &count);
+        for (int i = 0; i < count; i++) {
+            if (list[i].from == MakeSquare(5, 2) && list[i].to == MakeSquare(5, 4)) {
+                testing::internal::CaptureStdout();
+                MakeMove(list[i]);
+                TtStore(3, TtExact, 0, misfit, 1);
+                UnmakeMove();
+                testing::internal::GetCapturedStdout();
+            }
         }
-    }
-    ReleaseMoveList(list);
+        ReleaseMoveList(list);
+    };
+    storeMisfits();
     Move move{};
     int16_t score = 0;
     testing::internal::CaptureStdout();
@@ -253,6 +256,20 @@ TEST_F(QuiescenceTest, MisfitTableMovesAreReportedAsComments) {
     EXPECT_EQ(out.find("\nError"), std::string::npos) << out;
     EXPECT_NE(move.from, 0);
     EXPECT_GE(illegalTtMoves, 2u);
+
+    // In a UCI session the same finds are "info string" lines: every line printed is a UCI line.
+    game.uciMode = 1;
+    storeMisfits();
+    testing::internal::CaptureStdout();
+    Think(3, &move, &score);
+    const std::string uci = testing::internal::GetCapturedStdout();
+    game.uciMode = 0;
+    EXPECT_NE(uci.find("info string table move "), std::string::npos) << uci;
+    EXPECT_NE(uci.find(" table moves did not fit the board\n"), std::string::npos) << uci;
+    size_t start = 0;
+    for (size_t end = uci.find('\n'); end != std::string::npos; start = end + 1, end = uci.find('\n', start)) {
+        EXPECT_EQ(uci.compare(start, 5, "info "), 0) << uci.substr(start, end - start);
+    }
 }
 
 }   // namespace

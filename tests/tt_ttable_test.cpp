@@ -472,3 +472,45 @@ TEST(TtInitDeathTest, SizeBelowEightBitsStopsAfterTheSizeLines) {
 }
 
 }   // namespace
+
+// Resizing for the UCI Hash option: a table past 2^23 entries keeps positions apart by every index bit,
+// reaches its last slots on both levels, and refuses sizes the 32-bit indices cannot address.
+TEST_F(TtTest, ResizedLargeTableUsesEveryIndexBit) {
+    ASSERT_TRUE(ResizeTranspositionTable(25));   // 2^24 entries a level, 640 MB
+    ASSERT_EQ(nrTtBits, 24);
+    // Keys equal below bit 23 and different from it: distinct slots, each found again.
+    const HashKey low{0x00123405, 0x1111}, high{0x00923405, 0x2222}, last{0xffffffff, 0x3333};
+    Store(low, 3, TtExact, 10, 11);
+    Store(high, 4, TtExact, 20, 22);
+    Store(last, 5, TtExact, 30, 33);
+    EXPECT_EQ(ttCollisions, 0u);
+    EXPECT_EQ(Probe(low).value, 11);
+    EXPECT_EQ(Probe(high).value, 22);
+    EXPECT_EQ(Probe(last).value, 33);
+    // The last first-level slot pushed down to the last second-level slot, and found there.
+    const HashKey rival{0xfeffffff, 0x4444};   // same index as last, another lock
+    Store(rival, 6, TtExact, 40, 44);
+    EXPECT_EQ(Probe(last).value, 33);
+    EXPECT_EQ(Probe(rival).value, 44);
+    EXPECT_TRUE(ttTable[(1u << 25) - 1].check == 0x3333u || ttTable[(1u << 25) - 1].check == 0x4444u);
+    EXPECT_EQ(SampleFillPermille(), 0);   // the first entries of each level are still empty
+    ClearTranspositionTable();
+    EXPECT_EQ(Probe(high).depth, -1);
+    EXPECT_EQ(Probe(last).depth, -1);
+    // Sizes out of range leave the table as it is.
+    EXPECT_FALSE(ResizeTranspositionTable(32));
+    EXPECT_FALSE(ResizeTranspositionTable(7));
+    EXPECT_EQ(nrTtBits, 24);
+    ASSERT_TRUE(ResizeTranspositionTable(8));
+    EXPECT_EQ(nrTtBits, 7);
+}
+
+// The fill estimate reads the first 500 entries of each level.
+TEST_F(TtTest, FillEstimateCountsThePermilleOfTheSampledEntries) {
+    ASSERT_TRUE(ResizeTranspositionTable(12));   // 2048 entries a level
+    EXPECT_EQ(SampleFillPermille(), 0);
+    for (uint32_t i = 0; i < 250; i++) Store(HashKey{i, 0x5555}, 1, TtExact, 1);
+    EXPECT_EQ(SampleFillPermille(), 250);   // 250 of 1000 sampled entries
+    twoLevelTable = 0;
+    EXPECT_EQ(SampleFillPermille(), 500);   // one level: 250 of 500
+}

@@ -16,6 +16,7 @@ import sys
 RESULTS = ("1-0", "0-1", "1/2-1/2", "*")
 THINKING = re.compile(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+\b")
 MOVE_IN = re.compile(r"^[a-h][1-8][a-h][1-8][qrbn]?$")
+USERMOVE_IN = re.compile(r"^usermove [a-h][1-8][a-h][1-8][qrbn]?$")   # to an engine that asked for usermove
 ENGINE_LINE = re.compile(r"^(\d+) ([<>])(first|second)\s*: ?(.*)$")
 
 
@@ -100,7 +101,7 @@ def judge_time_loss(traffic, end_ms):
     stops at the end of the game, which xboard declared at end_ms."""
     start = None
     for i, (_, direction, text) in enumerate(traffic):
-        if direction == ">" and (text == "go" or MOVE_IN.match(text)):
+        if direction == ">" and (text == "go" or MOVE_IN.match(text) or USERMOVE_IN.match(text)):
             start = i
     if start is None:
         return "hang: the engine was never asked to move"

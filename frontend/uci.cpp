@@ -1,0 +1,752 @@
+// The UCI front end: identification and options, positions, searches with their limits and clocks, and
+// the lines heard while a search runs. The position record, search, table and time rules are the ones the
+// xboard loop uses; none of its game rules (resignation, draws, results) runs here.
+#include "frontend/uci.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "eval/evaltables.h"
+#include "frontend/gamesetup.h"
+#include "frontend/input.h"
+#include "frontend/result.h"
+#include "gamecontrol.h"
+#include "position.h"
+#include "search/think.h"
+#include "search/timecontrol.h"
+#include "search/ttable.h"
+#include "search/uciinfo.h"
+#include "searchinput.h"
+#include "version.h"
+
+static const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// Longest line taken whole: a position with a game as long as the engine keeps, six characters a move.
+static const int UciLineSize = 6 * MaxGamePlies + 4096;
+// Lines that arrive during a search and wait for its end; further ones are dropped (and named), so that a
+// "stop" after them is still heard.
+static const size_t MaxHeldLines = 64;
+
+// Options.
+static const int HashDefaultMb = 10;
+static const int HashMinMb = 1;
+static const int HashMaxMb = 40960;   // 2^31 entries of 20 bytes: the most the 32-bit indices reach
+static const int OverheadDefaultMs = 30;
+static const int OverheadMaxMs = 5000;
+
+// Clock values beyond these are taken as these (milliseconds, moves).
+static const int64_t MaxClockMs = 1000000000;
+static const int64_t MaxMovesToGo = 10000;
+// The budget that stands for "no time limit", as after xboard's "sd".
+static const int64_t UnlimitedBudget = 33554432;
+
+static char commandLine[UciLineSize];   // the line being handled
+static char searchLine[UciLineSize];    // a line read while searching
+static std::deque<std::string> heldLines;
+
+static int hashMegabytes = HashDefaultMb;
+static int hashBitsChosen = 0;   // size choice of "setoption name Hash"; 0: none made
+static int64_t moveOverheadMs = OverheadDefaultMs;
+
+// The position as its last "position" command gave it: the base and the move words played from it.
+static std::string positionBase;
+static std::vector<std::string> playedWords;
+
+// The running search.
+static int searching = 0;
+static int stopRequested = 0;
+static int pondering = 0;   // "go ponder" until "ponderhit"
+static int quitRequested = 0;
+static int endOfInput = 0;
+
+// What a search may use once it is no longer a ponder search.
+struct TimedLimits {
+    int64_t budget;
+    int fixedTime;
+    int64_t clockMs;
+    int untilStopped;
+};
+static TimedLimits ponderLimits = {0, 0, 0, 0};
+
+// ---- Words and numbers ----------------------------------------------------------------------------------
+
+// Copies the next blank-separated word at *p into out (cut to size - 1 characters); false when none is left.
+static bool NextWord(const char** p, char* out, size_t size) {
+    const char* s = *p;
+    while (*s && isspace(static_cast<unsigned char>(*s))) s++;
+    size_t n = 0;
+    while (*s && !isspace(static_cast<unsigned char>(*s))) {
+        if (n + 1 < size) out[n++] = *s;
+        s++;
+    }
+    out[n] = 0;
+    *p = s;
+    return n > 0;
+}
+
+// Reads word as a whole decimal integer (optional sign), saturating far beyond 32 bits; false otherwise.
+static bool ParseInteger(const char* word, int64_t* value) {
+    const char* s = word;
+    int negative = 0;
+    if (*s == '+' || *s == '-') negative = (*s++ == '-');
+    if (!isdigit(static_cast<unsigned char>(*s))) return false;
+    int64_t v = 0;
+    while (isdigit(static_cast<unsigned char>(*s))) {
+        if (v < 100000000000000LL) v = v * 10 + (*s - '0');
+        s++;
+    }
+    if (*s) return false;
+    *value = negative ? -v : v;
+    return true;
+}
+
+static int64_t Clamp(int64_t v, int64_t low, int64_t high) { return v < low ? low : (v > high ? high : v); }
+
+// True when the two words agree ignoring case.
+static bool SameWord(const char* a, const char* b) {
+    while (*a && *b && tolower(static_cast<unsigned char>(*a)) == tolower(static_cast<unsigned char>(*b))) a++, b++;
+    return *a == 0 && *b == 0;
+}
+
+// ---- Input ----------------------------------------------------------------------------------------------
+
+// Reads one line into buffer without its line end, piece by piece; false at end of input. A line longer
+// than the buffer is read to its end and dropped with one "info string" line, and buffer is then empty.
+static bool ReadLine(char* buffer, int size) {
+    char piece[InputPieceLength + 1];
+    int length = 0;
+    bool tooLong = false;
+    bool any = false;
+    while (ReadInputLine(piece, sizeof piece)) {
+        any = true;
+        const int n = static_cast<int>(strlen(piece));
+        if (!tooLong && length + n < size) {
+            memcpy(buffer + length, piece, static_cast<size_t>(n));
+            length += n;
+        } else {
+            tooLong = true;
+        }
+        if (n > 0 && piece[n - 1] == '\n') break;
+        if (n < InputPieceLength) break;   // end of input, or a NUL byte that ends the piece early
+    }
+    if (!any) return false;
+    if (tooLong) {
+        printf("info string line longer than %d characters ignored\n", size - 2);
+        length = 0;
+    }
+    while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r')) length--;
+    buffer[length] = 0;
+    return true;
+}
+
+// The next line to handle: one held back during a search first, else one read; false at end of input.
+static bool NextLine() {
+    if (!heldLines.empty()) {
+        snprintf(commandLine, sizeof commandLine, "%s", heldLines.front().c_str());
+        heldLines.pop_front();
+        return true;
+    }
+    if (endOfInput) return false;
+    return ReadLine(commandLine, sizeof commandLine);
+}
+
+// ---- Set-up ---------------------------------------------------------------------------------------------
+
+// Runs InitAll with its report kept off the output: the configuration file's report lines come back as
+// "info string" lines, the table's set-up lines are left out.
+static void InitialiseWithReport() {
+    fflush(stdout);
+    FILE* capture = tmpfile();
+    const int saved = dup(1);
+    const int target = capture != nullptr ? fileno(capture) : open("/dev/null", O_WRONLY);
+    const bool redirected = saved >= 0 && target >= 0 && dup2(target, 1) >= 0;
+    InitAll();
+    fflush(stdout);
+    if (redirected) dup2(saved, 1);
+    if (saved >= 0) close(saved);
+    if (capture == nullptr) {
+        if (target >= 0) close(target);
+        return;
+    }
+    rewind(capture);
+    char text[512];
+    while (fgets(text, sizeof text, capture) != nullptr) {
+        text[strcspn(text, "\r\n")] = 0;
+        const char* p = text;
+        while (*p == ' ') p++;
+        if (strncmp(p, "[velmora]", 9) == 0 || strstr(p, "ERROR") != nullptr) printf("info string %s\n", p);
+    }
+    fclose(capture);
+}
+
+// The size choice (log2 of entries, both levels) for a table of at most megabytes.
+static int HashBitsFor(int64_t megabytes) {
+    const uint64_t entries = static_cast<uint64_t>(megabytes) * 1048576u / sizeof(TtEntry);
+    int bits = 0;
+    while (bits < MaxTtSizeBits && (static_cast<uint64_t>(2) << bits) <= entries) bits++;
+    return bits;
+}
+
+// A new game: what "new" resets (tables, keys, history, position), without the xboard replies.
+static void NewGame() {
+    InitialiseWithReport();
+    game.gameInitialised = 1;
+    game.forceMode = 0;
+    game.engineSide = Black;
+    game.moveNumber = 0;
+    game.fixedTimeMode = 0;
+    // "setoption name Hash" outweighs the configuration file's use_hashsize.
+    if (hashBitsChosen != 0 && nrTtBits + 1 != hashBitsChosen) {
+        game.hashSizeBits = hashBitsChosen;
+        if (!ResizeTranspositionTable(hashBitsChosen)) printf("info string Hash: no memory for %d MB\n", hashMegabytes);
+    }
+    positionBase = "startpos";
+    playedWords.clear();
+}
+
+static void EnsureGameReady() {
+    if (!game.gameInitialised) NewGame();
+}
+
+// ---- Identification and options -------------------------------------------------------------------------
+
+static void PrintIdentification() {
+    printf("id name Velmora %s\n", engineVersion);
+    fputs("id author Q.Dorvane\n", stdout);
+    printf("option name Hash type spin default %d min %d max %d\n", HashDefaultMb, HashMinMb, HashMaxMb);
+    fputs("option name Clear Hash type button\n", stdout);
+    fputs("option name Ponder type check default false\n", stdout);
+    printf("option name Move Overhead type spin default %d min 0 max %d\n", OverheadDefaultMs, OverheadMaxMs);
+    fputs("uciok\n", stdout);
+}
+
+// Reads value as a spin value within [low, high]; else one "info string" line and false.
+static bool SpinValue(const char* name, const char* value, int64_t low, int64_t high, int64_t* out) {
+    if (!ParseInteger(value, out)) {
+        printf("info string %s: value '%s' is not a number\n", name, value);
+        return false;
+    }
+    if (*out < low || *out > high) {
+        printf("info string %s: value %s is out of range %lld..%lld\n", name, value, static_cast<long long>(low),
+               static_cast<long long>(high));
+        return false;
+    }
+    return true;
+}
+
+// Applies one option; name and value as given (the value may be empty).
+static void ApplyOption(const char* name, const char* value) {
+    int64_t v = 0;
+    if (SameWord(name, "Hash")) {
+        if (!SpinValue("Hash", value, HashMinMb, HashMaxMb, &v)) return;
+        if (!ResizeTranspositionTable(HashBitsFor(v))) {
+            printf("info string Hash: no memory for %lld MB; the table stays as it was\n", static_cast<long long>(v));
+            return;
+        }
+        hashMegabytes = static_cast<int>(v);
+        hashBitsChosen = nrTtBits + 1;   // the size in use, which a harness may have limited
+        game.hashSizeBits = hashBitsChosen;
+        game.hashSizeChosen = 1;
+    } else if (SameWord(name, "Clear Hash")) {
+        ClearTranspositionTable();
+    } else if (SameWord(name, "Ponder")) {
+        // The interface asks for pondering with "go ponder"; the option only says that it may.
+        if (!SameWord(value, "true") && !SameWord(value, "false")) {
+            printf("info string Ponder: value '%s' is neither true nor false\n", value);
+        }
+    } else if (SameWord(name, "Move Overhead")) {
+        if (SpinValue("Move Overhead", value, 0, OverheadMaxMs, &v)) moveOverheadMs = v;
+    } else {
+        printf("info string unknown option '%s'\n", name);
+    }
+}
+
+// "setoption name N [value V]": names and values of several words are joined by single blanks.
+static void CommandSetoption(const char* args) {
+    std::string name, value;
+    std::string* into = nullptr;
+    char word[256];
+    const char* p = args;
+    while (NextWord(&p, word, sizeof word)) {
+        if (into == nullptr && strcmp(word, "name") == 0) {
+            into = &name;
+        } else if (into == &name && strcmp(word, "value") == 0) {
+            into = &value;
+        } else if (into != nullptr) {
+            if (!into->empty()) *into += ' ';
+            *into += word;
+        } else {
+            break;
+        }
+    }
+    if (name.empty()) {
+        fputs("info string setoption: expected 'name' and an option name\n", stdout);
+        return;
+    }
+    ApplyOption(name.c_str(), value.c_str());
+}
+
+// ---- Positions ------------------------------------------------------------------------------------------
+
+// True when word has the form of a UCI move: two squares and an optional promotion letter.
+static bool IsMoveWord(const char* word) {
+    const size_t n = strlen(word);
+    if (n != 4 && n != 5) return false;
+    if (word[0] < 'a' || word[0] > 'h' || word[1] < '1' || word[1] > '8') return false;
+    if (word[2] < 'a' || word[2] > 'h' || word[3] < '1' || word[3] > '8') return false;
+    return n == 4 || strchr("qrbnQRBN", word[4]) != nullptr;
+}
+
+// Finds the legal move of the side to move that word names; false when there is none.
+static bool FindLegalMove(const char* word, Move* found) {
+    char wanted[6];
+    snprintf(wanted, sizeof wanted, "%s", word);
+    if (wanted[4]) wanted[4] = static_cast<char>(tolower(static_cast<unsigned char>(wanted[4])));
+    Move* list = nullptr;
+    uint8_t count = 0;
+    GenerateMoves(&list, &count);
+    bool ok = false;
+    for (int i = 0; i < count && !ok; i++) {
+        char text[6];
+        FormatUciMove(list[i], text);
+        if (strcmp(text, wanted) == 0) {
+            *found = list[i];
+            ok = true;
+        }
+    }
+    if (count != 0) ReleaseMoveList(list);
+    return ok;
+}
+
+// Plays the words in order, as moves typed in force mode are; on an illegal one takes back those it played,
+// names it and returns false.
+static bool PlayWords(const std::vector<std::string>& words, size_t from) {
+    const int forceMode = game.forceMode;
+    game.forceMode = 1;
+    size_t played = from;
+    bool ok = true;
+    for (; played < words.size(); played++) {
+        Move m = Move{0, 0, 0, 0, 0};
+        if (pos.ply >= MaxGamePlies - 1) {
+            printf("info string position: more moves than the %d plies a game may have; the position is unchanged\n",
+                   MaxGamePlies);
+            ok = false;
+            break;
+        }
+        if (!FindLegalMove(words[played].c_str(), &m)) {
+            printf("info string position: illegal move %s; the position is unchanged\n", words[played].c_str());
+            ok = false;
+            break;
+        }
+        MakeMove(m);
+    }
+    if (!ok) {
+        for (size_t k = from; k < played; k++) UnmakeMove();
+    }
+    game.forceMode = forceMode;
+    return ok;
+}
+
+// The same base as now: takes back to the moves both lists share and plays on, so that the evaluation state
+// evolves as in a game played move by move. All or nothing.
+static void PlayFromSameBase(const std::vector<std::string>& words) {
+    size_t common = 0;
+    while (common < words.size() && common < playedWords.size() && words[common] == playedWords[common]) common++;
+    for (size_t k = common; k < playedWords.size(); k++) UnmakeMove();
+    if (PlayWords(words, common)) {
+        playedWords = words;
+    } else {
+        PlayWords(playedWords, common);   // the moves taken back were legal: the old position comes back
+    }
+}
+
+// The working evaluation tables a set-up divides (PlacePiece's scaling step), saved so that a refused
+// command leaves them as they were.
+static SourceTable* const scaledTables[] = {&kingTable,         &whitePawnMiddleTable, &blackPawnMiddleTable,
+                                            &whitePawnEndTable, &blackPawnEndTable,    &whiteRookTable,
+                                            &blackRookTable};
+static const int ScaledTableCount = sizeof scaledTables / sizeof scaledTables[0];
+
+// A new base: the FEN reader, then the moves. All or nothing.
+static void PlayFromNewBase(const std::string& base, const std::vector<std::string>& words) {
+    static Position saved;
+    SourceTable savedTables[ScaledTableCount];
+    memcpy(&saved, &pos, sizeof saved);
+    for (int i = 0; i < ScaledTableCount; i++) savedTables[i] = *scaledTables[i];
+    char reason[128] = "";
+    const char* fen = base == "startpos" ? StartFen : base.c_str();
+    if (!SetupFromFen(fen, reason, sizeof reason)) {
+        printf("info string position: bad FEN (%s); the position is unchanged\n", reason);
+        return;
+    }
+    if (!PlayWords(words, 0)) {
+        memcpy(&pos, &saved, sizeof saved);
+        for (int i = 0; i < ScaledTableCount; i++) *scaledTables[i] = savedTables[i];
+        return;
+    }
+    positionBase = base;
+    playedWords = words;
+    game.positionEdited = 1;
+}
+
+// "position startpos | fen FEN [moves m1 m2 ...]".
+static void CommandPosition(const char* args) {
+    EnsureGameReady();
+    char word[256];
+    const char* p = args;
+    std::string base;
+    if (!NextWord(&p, word, sizeof word) || (strcmp(word, "startpos") != 0 && strcmp(word, "fen") != 0)) {
+        fputs("info string position: expected 'startpos' or 'fen'\n", stdout);
+        return;
+    }
+    bool moves = false;
+    if (strcmp(word, "startpos") == 0) {
+        base = "startpos";
+        if (NextWord(&p, word, sizeof word)) {
+            if (strcmp(word, "moves") != 0) {
+                printf("info string position: unexpected '%s' after startpos\n", word);
+                return;
+            }
+            moves = true;
+        }
+    } else {
+        while (NextWord(&p, word, sizeof word) && !(moves = strcmp(word, "moves") == 0)) {
+            if (!base.empty()) base += ' ';
+            base += word;
+        }
+        if (base.empty()) {
+            fputs("info string position: 'fen' without a FEN\n", stdout);
+            return;
+        }
+    }
+    std::vector<std::string> words;
+    while (moves && NextWord(&p, word, sizeof word)) {
+        if (!IsMoveWord(word)) {
+            printf("info string position: malformed move '%s'; the position is unchanged\n", word);
+            return;
+        }
+        words.push_back(word);
+    }
+    if (base == positionBase) PlayFromSameBase(words);
+    else PlayFromNewBase(base, words);
+}
+
+// ---- Searching ------------------------------------------------------------------------------------------
+
+// The limits of one "go".
+struct GoRequest {
+    int64_t time[2] = {-1, -1};   // by colour: Black, White
+    int64_t increment[2] = {0, 0};
+    int64_t movesToGo = 0;
+    int64_t moveTime = -1;
+    int64_t depth = 0;
+    int64_t nodes = 0;
+    int64_t mate = 0;
+    bool infinite = false;
+    bool ponder = false;
+    int searchMoveCount = 0;
+    Move searchMoves[RootSlots];
+};
+
+// Reads the number after a parameter of "go"; false, with one "info string" line, when there is none.
+static bool GoNumber(const char** p, const char* parameter, int64_t low, int64_t high, int64_t* out) {
+    char word[64];
+    const char* before = *p;
+    int64_t v = 0;
+    if (!NextWord(p, word, sizeof word) || !ParseInteger(word, &v)) {
+        printf("info string go: '%s' needs a number\n", parameter);
+        *p = before;
+        return false;
+    }
+    *out = Clamp(v, low, high);
+    return true;
+}
+
+// Reads the "searchmoves" words at *p; a word that names no legal move is reported and left out.
+static void GoSearchMoves(const char** p, GoRequest* request) {
+    char word[64];
+    const char* before = *p;
+    while (NextWord(p, word, sizeof word) && IsMoveWord(word)) {
+        Move m = Move{0, 0, 0, 0, 0};
+        if (FindLegalMove(word, &m) && request->searchMoveCount < RootSlots)
+            request->searchMoves[request->searchMoveCount++] = m;
+        else printf("info string go: searchmoves: %s is not a legal move\n", word);
+        before = *p;
+    }
+    *p = before;
+}
+
+// Reads the parameters of "go"; unknown words are reported and skipped.
+static void ParseGo(const char* args, GoRequest* r) {
+    char word[256];
+    const char* p = args;
+    int64_t v = 0;
+    while (NextWord(&p, word, sizeof word)) {
+        if (strcmp(word, "wtime") == 0) GoNumber(&p, word, 0, MaxClockMs, &r->time[White]);
+        else if (strcmp(word, "btime") == 0) GoNumber(&p, word, 0, MaxClockMs, &r->time[Black]);
+        else if (strcmp(word, "winc") == 0) GoNumber(&p, word, 0, MaxClockMs, &r->increment[White]);
+        else if (strcmp(word, "binc") == 0) GoNumber(&p, word, 0, MaxClockMs, &r->increment[Black]);
+        else if (strcmp(word, "movestogo") == 0) GoNumber(&p, word, 0, MaxMovesToGo, &r->movesToGo);
+        else if (strcmp(word, "movetime") == 0) GoNumber(&p, word, 0, MaxClockMs, &r->moveTime);
+        else if (strcmp(word, "depth") == 0 && GoNumber(&p, word, -1, 1000, &v)) {
+            if (v < 1) fputs("info string go: depth below 1 searched as depth 1\n", stdout);
+            r->depth = Clamp(v, 1, MaxIterationDepth);
+        } else if (strcmp(word, "nodes") == 0 && GoNumber(&p, word, 0, 0xfffffffeLL, &v)) {
+            r->nodes = v > 0 ? v : 1;
+        } else if (strcmp(word, "mate") == 0 && GoNumber(&p, word, 0, 1000, &v)) {
+            r->mate = Clamp(v, 1, (MaxIterationDepth + 1) / 2);
+        } else if (strcmp(word, "infinite") == 0) r->infinite = true;
+        else if (strcmp(word, "ponder") == 0) r->ponder = true;
+        else if (strcmp(word, "searchmoves") == 0) GoSearchMoves(&p, r);
+        else if (strcmp(word, "depth") != 0 && strcmp(word, "nodes") != 0 && strcmp(word, "mate") != 0)
+            printf("info string go: unknown parameter '%s' ignored\n", word);
+    }
+}
+
+// The time limits of a request, as if it were not a ponder search. The budget from the clock is the
+// remaining time divided by movestogo (40 without it) plus the increment, less the move overhead, and never
+// more than the clock less the overhead (nor less than a quarter of the share); "movetime" is exact. Without either, no time limit: depth, nodes or
+// mate limit the search, and a request with none of them runs until "stop".
+static TimedLimits LimitsOf(const GoRequest& r) {
+    const int side = pos.sideToMove;
+    int64_t clock = r.time[side] >= 0 ? r.time[side] : r.time[side ^ 1];
+    const int64_t increment = r.increment[side];
+    TimedLimits limits = {UnlimitedBudget, 0, 0, 0};
+    if (r.moveTime >= 0) {
+        limits.budget = r.moveTime;
+        limits.fixedTime = 1;
+        if (clock >= 0 && limits.budget > clock - moveOverheadMs) limits.budget = clock - moveOverheadMs;
+    } else if (clock >= 0) {
+        const int64_t moves = r.movesToGo > 0 ? r.movesToGo : 40;
+        limits.budget = clock / moves + increment - moveOverheadMs;
+        if (limits.budget > clock - moveOverheadMs) limits.budget = clock - moveOverheadMs;
+        // On a short clock the overhead can eat the whole share: a quarter of the share is kept.
+        if (limits.budget < clock / (4 * moves)) limits.budget = clock / (4 * moves);
+        limits.clockMs = clock;
+    } else if (r.depth == 0 && r.nodes == 0 && r.mate == 0) {
+        limits.untilStopped = 1;
+    }
+    if (r.infinite) limits.untilStopped = 1;
+    limits.budget = Clamp(limits.budget, 1, UnlimitedBudget);
+    return limits;
+}
+
+// Hands limits to the clock rules that the search reads.
+static void ApplyLimits(const TimedLimits& limits) {
+    game.moveTimeBudget = static_cast<int32_t>(limits.budget);
+    game.fixedTimeMode = limits.fixedTime;
+    game.engineClock = static_cast<int32_t>(limits.clockMs / 10);
+    game.searchUntilStopped = limits.untilStopped;
+}
+
+// "ponderhit": the ponder search becomes the timed search its "go" asked for, counted from its start.
+static void PonderHit() {
+    pondering = 0;
+    ApplyLimits(ponderLimits);
+    SetSearchDeadlines();
+    if (!game.searchUntilStopped && ReadClockMs() >= searchDeadline) stopRequested = 1;
+}
+
+// A line that arrived during a search: "isready", "stop", "ponderhit" and "quit" act now, others wait.
+static void HandleLineWhileSearching(const char* line) {
+    char word[32];
+    const char* p = line;
+    if (!NextWord(&p, word, sizeof word)) return;
+    if (strcmp(word, "isready") == 0) {
+        fputs("readyok\n", stdout);
+    } else if (strcmp(word, "stop") == 0) {
+        stopRequested = 1;
+    } else if (strcmp(word, "ponderhit") == 0) {
+        if (pondering) PonderHit();
+    } else if (strcmp(word, "quit") == 0) {
+        stopRequested = 1;
+        quitRequested = 1;
+    } else if (heldLines.size() < MaxHeldLines) {
+        heldLines.push_back(line);
+    } else {
+        printf("info string more than %d lines during the search: '%s' ignored\n", static_cast<int>(MaxHeldLines),
+               word);
+    }
+}
+
+// The search's look at the input during a UCI session (searchInputCheck): takes the waiting lines, acts on
+// "isready", "stop", "ponderhit" and "quit", keeps the others; Stop once the search is to end.
+static InputVerdict UciSearchInputCheck() {
+    if (!searching) return InputVerdict::Continue;
+    while (!stopRequested && InputPending()) {
+        if (!ReadLine(searchLine, sizeof searchLine)) {
+            endOfInput = 1;
+            stopRequested = 1;
+            break;
+        }
+        HandleLineWhileSearching(searchLine);
+    }
+    return stopRequested ? InputVerdict::Stop : InputVerdict::Continue;
+}
+
+// After a search that ended by itself: "go infinite" waits for "stop", a ponder search for "ponderhit" or
+// "stop" (or "quit", or the end of input); "isready" is answered meanwhile.
+static void WaitUntilStopped(bool infinite) {
+    while (!stopRequested && (infinite || pondering)) {
+        if (!ReadLine(searchLine, sizeof searchLine)) {
+            endOfInput = 1;
+            return;
+        }
+        HandleLineWhileSearching(searchLine);
+    }
+}
+
+// True when reply is a legal answer to move in the current position.
+static bool ReplyIsLegal(const Move& move, const Move& reply) {
+    if (reply.from == NoSquare) return false;
+    MakeMove(move);
+    Move* list = nullptr;
+    uint8_t count = 0;
+    GenerateMoves(&list, &count);
+    bool legal = false;
+    for (int i = 0; i < count && !legal; i++) legal = MoveEquals(list[i], reply);
+    if (count != 0) ReleaseMoveList(list);
+    UnmakeMove();
+    return legal;
+}
+
+// "bestmove M [ponder P]".
+static void PrintBestMove(const Move& move) {
+    char text[6], reply[6];
+    FormatUciMove(move, text);
+    if (ReplyIsLegal(move, expectedReply)) {
+        FormatUciMove(expectedReply, reply);
+        printf("bestmove %s ponder %s\n", text, reply);
+    } else {
+        printf("bestmove %s\n", text);
+    }
+}
+
+// True when the side to move has a legal move; else prints the depth-0 line of mate or stalemate.
+static bool HasLegalMove() {
+    Move* list = nullptr;
+    uint8_t count = 0;
+    GenerateMoves(&list, &count);
+    if (count != 0) {
+        ReleaseMoveList(list);
+        return true;
+    }
+    const bool mated = IsAttacked(pos.kingSquare[pos.sideToMove], pos.sideToMove ^ 1);
+    fputs(mated ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n", stdout);
+    return false;
+}
+
+// The steps the xboard loop takes before a game search: the endgame switch and the material review, which
+// runs there once "go" counts a move of the engine's among the moves played since the set-up.
+static void PrepareGameSearch() {
+    game.engineSide = pos.sideToMove;
+    game.forceMode = 0;
+    game.analyzeMode = 0;
+    SwitchToEndgameIfDue();
+    if (pos.ply > 0 && pos.ply / 2 + (pos.sideToMove == Black ? 1 : 0) > 0) ReviewMaterial();
+}
+
+// "go ...": searches the current position within the request's limits and answers "bestmove".
+static void CommandGo(const char* args) {
+    EnsureGameReady();
+    GoRequest request;
+    ParseGo(args, &request);
+    const TimedLimits limits = LimitsOf(request);
+    stopRequested = 0;
+    pondering = request.ponder ? 1 : 0;
+    ponderLimits = limits;
+    if (!HasLegalMove()) {
+        searching = 1;
+        WaitUntilStopped(request.infinite);
+        searching = 0;
+        fputs("bestmove 0000\n", stdout);
+        return;
+    }
+    int depth = MaxIterationDepth;
+    if (request.depth > 0) depth = static_cast<int>(request.depth);
+    if (request.mate > 0 && 2 * request.mate - 1 < depth) depth = static_cast<int>(2 * request.mate - 1);
+    PrepareGameSearch();
+    ApplyLimits(limits);
+    if (request.ponder) game.searchUntilStopped = 1;
+    nodeLimit = request.nodes > 0 ? static_cast<uint32_t>(request.nodes) : 0xffffffffu;
+    rootMoveFilterCount = request.searchMoveCount;
+    memcpy(rootMoveFilter, request.searchMoves, sizeof(Move) * static_cast<size_t>(request.searchMoveCount));
+
+    Move move = Move{0, 0, 0, 0, 0};
+    searching = 1;
+    Think(depth, &move, &game.lastScore);
+    WaitUntilStopped(request.infinite);
+    searching = 0;
+    nodeLimit = 0xffffffffu;
+    rootMoveFilterCount = 0;
+    game.searchUntilStopped = 0;
+    pondering = 0;
+    if (quitRequested) return;
+    PrintBestMove(move);
+}
+
+// ---- The session ----------------------------------------------------------------------------------------
+
+// Carries out one line outside a search.
+static void HandleCommand(const char* line) {
+    char word[64];
+    const char* p = line;
+    if (!NextWord(&p, word, sizeof word)) return;
+    if (strcmp(word, "uci") == 0) {
+        PrintIdentification();
+    } else if (strcmp(word, "isready") == 0) {
+        EnsureGameReady();
+        fputs("readyok\n", stdout);
+    } else if (strcmp(word, "setoption") == 0) {
+        CommandSetoption(p);
+    } else if (strcmp(word, "ucinewgame") == 0) {
+        NewGame();
+    } else if (strcmp(word, "position") == 0) {
+        CommandPosition(p);
+    } else if (strcmp(word, "go") == 0) {
+        CommandGo(p);
+    } else if (strcmp(word, "quit") == 0) {
+        quitRequested = 1;
+    } else if (strcmp(word, "stop") == 0 || strcmp(word, "ponderhit") == 0 || strcmp(word, "debug") == 0) {
+        // No search runs: nothing to stop. Debug output is not offered.
+    } else {
+        printf("info string unknown command '%s'\n", word);
+    }
+}
+
+bool IsUciRequest(const char* line) {
+    const char* p = line;
+    char word[8];
+    return NextWord(&p, word, sizeof word) && strcmp(word, "uci") == 0;
+}
+
+void UciSession() {
+    heldLines.clear();
+    hashMegabytes = HashDefaultMb;
+    hashBitsChosen = 0;
+    moveOverheadMs = OverheadDefaultMs;
+    positionBase = "startpos";
+    playedWords.clear();
+    searching = stopRequested = pondering = quitRequested = endOfInput = 0;
+    game.uciMode = 1;
+    searchInputCheck = UciSearchInputCheck;
+    game.xboardMode = 1;     // no console prompt
+    game.postThinking = 0;   // none of the xboard thinking texts
+    // The line end closes the prompt printed at start-up, so that every UCI line stands alone.
+    fputs("\n", stdout);
+    PrintIdentification();
+    while (!quitRequested && NextLine()) HandleCommand(commandLine);
+    game.quitRequested = quitRequested;
+}

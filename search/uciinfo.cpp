@@ -1,0 +1,77 @@
+// UCI search output: moves in long algebraic notation and the "info" lines of a search.
+#include "search/uciinfo.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "search/timecontrol.h"
+#include "search/ttable.h"
+
+// The last line printed: depth, score, bound and first move; the iteration's end skips a repeat of it.
+static int lastDepth = -1;
+static int lastValue = 0;
+static int lastBound = BoundExact;
+static Move lastFirstMove = Move{0, 0, 0, 0, 0};
+
+void FormatUciMove(const Move& m, char out[6]) {
+    out[0] = static_cast<char>('a' + FileOf(m.from) - 1);
+    out[1] = static_cast<char>('0' + RankOf(m.from));
+    out[2] = static_cast<char>('a' + FileOf(m.to) - 1);
+    out[3] = static_cast<char>('0' + RankOf(m.to));
+    out[4] = 0;
+    if (m.flags & Promotion) {
+        const Piece kind = static_cast<Piece>(m.promotion & ~1);
+        out[4] = kind == Knight ? 'n' : kind == Bishop ? 'b' : kind == Rook ? 'r' : 'q';
+        out[5] = 0;
+    }
+}
+
+void FormatUciScore(int value, char* out, int size) {
+    if (value > MateThreshold) {
+        snprintf(out, static_cast<size_t>(size), "mate %d", (MateValue - value + 1) / 2);
+    } else if (value < -MateThreshold) {
+        snprintf(out, static_cast<size_t>(size), "mate %d", -((MateValue + value) / 2));
+    } else {
+        snprintf(out, static_cast<size_t>(size), "cp %d", value);
+    }
+}
+
+void PrintUciInfo(int depth, int value, int bound, const PathMove* line) {
+    char score[32];
+    FormatUciScore(value, score, sizeof score);
+    const int64_t elapsed = ReadClockMs() - searchStartMs;
+    const unsigned long searched = static_cast<unsigned long>(nodes - nodeBase);
+    const unsigned long perSecond = static_cast<unsigned long>(static_cast<double>(searched) * 1000.0 /
+                                                               static_cast<double>(elapsed > 0 ? elapsed : 1));
+    int selective = static_cast<int>(deepestPly) - static_cast<int>(startPly);
+    if (selective < depth) selective = depth;
+    // The line is built whole, the variation included, and written at once.
+    char text[160 + 6 * 128];
+    size_t length = static_cast<size_t>(
+        snprintf(text, sizeof text, "info depth %d seldepth %d score %s%s nodes %lu nps %lu time %lld hashfull %d",
+                 depth, selective, score,
+                 bound == BoundLower   ? " lowerbound"
+                 : bound == BoundUpper ? " upperbound"
+                                       : "",
+                 searched, perSecond, static_cast<long long>(elapsed), SampleFillPermille()));
+    int shown = 0;
+    for (const PathMove* record = line; record != nullptr && shown < 128; record = record->next, shown++) {
+        if (record->move.from == NoSquare || length + 8 >= sizeof text) break;
+        char move[6];
+        FormatUciMove(record->move, move);
+        length +=
+            static_cast<size_t>(snprintf(text + length, sizeof text - length, "%s%s", shown == 0 ? " pv " : " ", move));
+    }
+    fputs(text, stdout);
+    fputs("\n", stdout);
+    lastDepth = depth;
+    lastValue = value;
+    lastBound = bound;
+    lastFirstMove = line != nullptr ? line->move : Move{0, 0, 0, 0, 0};
+}
+
+void PrintUciIterationEnd(int depth, int value, const PathMove* line) {
+    const Move first = line != nullptr ? line->move : Move{0, 0, 0, 0, 0};
+    if (lastDepth == depth && lastBound == BoundExact && lastValue == value && MoveEquals(lastFirstMove, first)) return;
+    PrintUciInfo(depth, value, BoundExact, line);
+}

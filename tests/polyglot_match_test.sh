@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Whole games through Debian's polyglot adapter: xboard (headless, under Xvfb)
+# speaks xboard to polyglot, polyglot speaks UCI to the engine, against
+# fairymax.
+#
+# Two short matches from the start position on a clock of 15 s a game: one
+# without pondering, one with it (polyglot then sends "go ... ponder",
+# "ponderhit", and "stop" when the ponder move was not played). They are judged like the xboard matches by xboard/check_match.py:
+# any game lost by an illegal move, a false claim, a forfeit, a crash or a
+# silent engine fails the test. The matches' files are kept in
+# $VELMORA_BUILD_DIR/polyglot-match for inspection.
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+
+. "$here/xboard/match_common.sh"
+
+xboard=$(find_program xboard) || xboard=
+xvfb=$(find_program xvfb-run) || xvfb=
+fairymax=$(find_program fairymax) || fairymax=
+polyglot=$(find_program polyglot) || polyglot=
+missing=
+[ -n "$xboard" ] || missing="$missing xboard"
+[ -n "$xvfb" ] || missing="$missing xvfb-run"
+[ -n "$fairymax" ] || missing="$missing fairymax"
+[ -n "$polyglot" ] || missing="$missing polyglot"
+command -v python3 >/dev/null 2>&1 || missing="$missing python3"
+# Exit status 77: the test could not run here, and CTest reports it as skipped.
+if [ -n "$missing" ]; then
+  echo "SKIP:$missing not installed (apt-get install xboard xvfb fairymax polyglot python3)"
+  exit 77
+fi
+if [ "${VELMORA_SANITIZE:-OFF}" = "ON" ]; then
+  echo "SKIP: matches are not played with the sanitizer build (too slow for the clock)"
+  exit 77
+fi
+
+engine=${VELMORA_BINARY:-${VELMORA_BUILD_DIR:-$here/../build}/velmora}
+if [ ! -x "$engine" ]; then
+  echo "FAIL: engine binary $engine not found"
+  exit 1
+fi
+case "$engine" in
+  *[[:space:]{}]*) echo "FAIL: xboard cannot start an engine whose path ($engine) holds blanks or braces"; exit 1 ;;
+esac
+
+out=${VELMORA_BUILD_DIR:-$(mktemp -d)}/polyglot-match
+rm -rf "$out"
+mkdir -p "$out"
+
+# polyglot starts the engine in its own working directory (-ed) and logs both
+# sides of the UCI talk there.
+first_engine="$polyglot -noini -ec $engine -ed . -log true -lf polyglot.log"
+
+base=$(( 600 + ($$ % 200) * 4 ))
+parallel=1
+[ "$(nproc 2>/dev/null || echo 2)" -ge 4 ] && parallel=2
+
+matches=(clock ponder)
+start_time=$(date +%s)
+pids=()
+for i in 0 1; do
+  display=$(( base + i ))
+  case ${matches[$i]} in
+    clock) run_match clock 2 0:15 -ponderNextMove false & ;;
+    ponder) run_match ponder 2 0:15 -ponderNextMove true & ;;
+  esac
+  pids+=($!)
+  [ "$parallel" -gt 1 ] || wait "${pids[-1]}"
+done
+wait "${pids[@]}"
+
+status=0
+echo "xboard matches through polyglot against fairymax ($(basename "$fairymax")), $(( $(date +%s) - start_time )) s:"
+for name in "${matches[@]}"; do
+  dir=$out/$name
+  rc=$(cat "$dir/status" 2>/dev/null || echo missing)
+  if [ "$rc" = 124 ]; then
+    echo "  FAIL: $name: xboard did not finish within $(cat "$dir/limit") s"
+    status=1
+  fi
+  touch "$dir/games.pgn"
+  python3 "$here/xboard/check_match.py" "$name" 2 "$dir" || status=1
+  # The UCI talk as polyglot logged it: the engine's handshake, the search
+  # requests of the match, and no line of the engine naming a problem with
+  # polyglot's input.
+  log=$dir/engine/polyglot.log
+  expect=("Engine->Adapter: id name Velmora" "Engine->Adapter: uciok" "Adapter->Engine: go wtime")
+  [ "$name" = ponder ] && expect+=("Adapter->Engine: go .*ponder" "Adapter->Engine: ponderhit")
+  for text in "${expect[@]}"; do
+    if ! grep -q "$text" "$log" 2>/dev/null; then
+      echo "  FAIL: $name: polyglot's log has no \"$text\""
+      status=1
+    fi
+  done
+  if grep -q "Engine->Adapter: info string" "$log" 2>/dev/null; then
+    echo "  FAIL: $name: the engine objected to polyglot's input:"
+    grep "Engine->Adapter: info string" "$log" | head -3 | sed 's/^/    /'
+    status=1
+  fi
+done
+if [ "$status" -ne 0 ]; then
+  echo "polyglot match test FAILED; PGN files and debug logs are in $out"
+else
+  echo "polyglot match test passed; PGN files and debug logs are in $out"
+fi
+exit "$status"

@@ -1,0 +1,518 @@
+// The UCI protocol as a UCI client sees it: the engine binary driven line by line.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine_process.h"
+
+namespace {
+
+const char* const Handshake =
+    "\n"
+    "id name Velmora 1.23wb KX\n"
+    "id author Q.Dorvane\n"
+    "option name Hash type spin default 10 min 1 max 40960\n"
+    "option name Clear Hash type button\n"
+    "option name Ponder type check default false\n"
+    "option name Move Overhead type spin default 30 min 0 max 5000\n"
+    "uciok\n";
+
+long long NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Waits for a line that begins with prefix and returns it without its line end ("" on a timeout).
+std::string WaitLine(EngineProcess& e, const std::string& prefix, int timeoutMs = DefaultWaitMs) {
+    // A line that begins right after the last match still counts as a line start.
+    if (e.matched > 0 && e.output[e.matched - 1] == '\n') e.matched--;
+    if (!WaitFor(e, "\n" + prefix, timeoutMs)) return "";
+    const size_t start = e.matched - prefix.size();
+    if (!WaitFor(e, "\n", timeoutMs)) return "";
+    return e.output.substr(start, e.matched - 1 - start);
+}
+
+// The lines of text.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Every line after the handshake's first line end is a UCI line (no prompts, diagrams or xboard texts).
+void ExpectOnlyUciLines(const std::string& output) {
+    const std::string session = AfterBanner(output);
+    static const std::regex uciLine("^(id |option |uciok$|readyok$|info |bestmove )");
+    for (const std::string& line : Lines(session.substr(session.find('\n') + 1))) {
+        EXPECT_TRUE(std::regex_search(line, uciLine)) << "not a UCI line: '" << line << "'";
+    }
+}
+
+// An engine that has answered "uci" and "isready".
+EngineProcess StartUci(const std::vector<std::string>& args = {"-seed", "7"},
+                       const std::optional<std::string>& ini = std::nullopt) {
+    EngineProcess e = StartEngine(args, ini);
+    Send(e, "uci");
+    EXPECT_TRUE(WaitFor(e, "uciok\n"));
+    Send(e, "isready");
+    EXPECT_TRUE(WaitFor(e, "readyok\n"));
+    return e;
+}
+
+// The text between the last match and the next "readyok" that a fresh "isready" brings.
+std::string RepliesBeforeReady(EngineProcess& e) {
+    const size_t from = e.matched;
+    Send(e, "isready");
+    if (!WaitFor(e, "readyok\n")) return "(no readyok)";
+    return e.output.substr(from, e.matched - from - strlen("readyok\n"));
+}
+
+// The move of a "bestmove" line.
+std::string BestMoveOf(const std::string& line) {
+    std::istringstream in(line);
+    std::string word, move;
+    in >> word >> move;
+    return move;
+}
+
+}   // namespace
+
+TEST(UciHandshake, FirstCommandSelectsUciForTheSession) {
+    // Blank lines before "uci" do not count; the prompt is closed by a line end and never printed again.
+    EngineRun r = RunEngine({"", "   ", "uci", "isready", "quit"});
+    EXPECT_EQ(AfterBanner(r.output), std::string(Handshake) + "readyok\n");
+    EXPECT_EQ(r.status, 0);
+    // End of input ends the session without the xboard mode's counters.
+    EngineRun eof = RunEngine({"uci"});
+    EXPECT_EQ(AfterBanner(eof.output), Handshake);
+    // "uci" after another command is not a protocol choice: the xboard mode stays.
+    EngineRun late = RunEngine({"xboard", "uci", "ping 3"});
+    EXPECT_EQ(late.output.find("uciok"), std::string::npos);
+    EXPECT_NE(late.output.find("pong 3\n"), std::string::npos);
+}
+
+TEST(UciHandshake, OptionsAreCheckedAndAppliedOrRefusedWhole) {
+    struct Case {
+        const char* line;
+        const char* reply;   // "" when the line is taken silently
+    };
+    const Case cases[] = {
+        {"setoption name Hash value 64", ""},
+        {"setoption name hash value 1", ""},
+        {"setoption name Hash value 0", "info string Hash: value 0 is out of range 1..40960\n"},
+        {"setoption name Hash value 40961", "info string Hash: value 40961 is out of range 1..40960\n"},
+        {"setoption name Hash value 12MB", "info string Hash: value '12MB' is not a number\n"},
+        {"setoption name Hash", "info string Hash: value '' is not a number\n"},
+        {"setoption name Clear Hash", ""},
+        {"setoption name Ponder value true", ""},
+        {"setoption name Ponder value yes", "info string Ponder: value 'yes' is neither true nor false\n"},
+        {"setoption name Move Overhead value 0", ""},
+        {"setoption name Move Overhead value -1", "info string Move Overhead: value -1 is out of range 0..5000\n"},
+        {"setoption name Threads value 4", "info string unknown option 'Threads'\n"},
+        {"setoption value 3", "info string setoption: expected 'name' and an option name\n"},
+        {"setoption", "info string setoption: expected 'name' and an option name\n"},
+    };
+    EngineProcess e = StartUci();
+    for (const Case& c : cases) {
+        Send(e, c.line);
+        EXPECT_EQ(RepliesBeforeReady(e), c.reply) << c.line;
+    }
+    // A table of 1024 MB (2^25 entries) is set up and searched with.
+    Send(e, "setoption name Hash value 1024");
+    EXPECT_EQ(RepliesBeforeReady(e), "");
+    Send(e, "position startpos moves d2d4 d7d5");
+    Send(e, "go depth 5");
+    EXPECT_NE(WaitLine(e, "bestmove "), "");
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    ExpectOnlyUciLines(e.output);
+    StopEngine(e);
+}
+
+TEST(UciHandshake, ConfigurationFileIsReadAndReportedAsInfoStrings) {
+    EngineProcess e = StartUci({}, std::string("*pawn_value 100\n*use_resign 1\n"));
+    Send(e, "ucinewgame");
+    const std::string replies = RepliesBeforeReady(e);
+    // Read at the first "isready" and again for the new game; the table's set-up lines are left out.
+    EXPECT_NE(e.output.find("info string [velmora] pawn value   = 100\n"), std::string::npos);
+    EXPECT_NE(replies.find("info string [velmora] using resign selected\n"), std::string::npos);
+    EXPECT_EQ(e.output.find("Choosing default"), std::string::npos);
+    // None of the xboard game rules runs: a lost position is searched and answered with a move.
+    Send(e, "position fen 7k/8/8/8/8/8/qq6/7K w - - 0 1");
+    Send(e, "go depth 3");
+    EXPECT_TRUE(std::regex_match(WaitLine(e, "bestmove "), std::regex("bestmove h1g1( ponder .*)?")));
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    ExpectOnlyUciLines(e.output);
+    StopEngine(e);
+}
+
+TEST(UciPosition, MovesInLongAlgebraicAreApplied) {
+    // Each line is refused (one info string) or taken silently; each taken one ends with a move that only the
+    // right board allows.
+    struct Case {
+        const char* line;
+        bool taken;
+    };
+    const Case cases[] = {
+        // Castling as the king's move: the rook stands on f1 afterwards.
+        {"position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f8c5 f1e1", true},
+        {"position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f8c5 h1e1", false},
+        // Black castles long.
+        {"position fen r3k3/8/8/8/8/8/8/4K3 b q - 0 1 moves e8c8 e1e2 d8d2", true},
+        // En passant: the captured pawn leaves d5, the capturing one stands on d6.
+        {"position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6 c7d6", true},
+        {"position startpos moves e2e4 a7a6 e4e5 d7d5 e5d6 d5d4", false},
+        // Underpromotion: a knight jumps from a8, in either case of letter.
+        {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8n h7g6 a8b6", true},
+        {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8N h7g6 a8b6", true},
+        {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8q h7g6 a8b6", false},
+        {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8", false},
+        // Black promotes while capturing.
+        {"position fen 7k/8/8/8/8/8/1p6/R6K b - - 0 1 moves b2a1r h1g2 a1a8", true},
+    };
+    EngineProcess e = StartUci();
+    for (const Case& c : cases) {
+        Send(e, c.line);
+        const std::string replies = RepliesBeforeReady(e);
+        if (c.taken) EXPECT_EQ(replies, "") << c.line;
+        else EXPECT_EQ(replies.rfind("info string position: illegal move ", 0), 0u) << c.line << ": " << replies;
+    }
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+}
+
+TEST(UciPosition, RefusedCommandLeavesThePositionAsItWas) {
+    // White mates at once with Qf8 in the base position; each refused command must leave exactly it.
+    const std::string base = "position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1";
+    const char* const refused[] = {
+        " moves f1f2 h8h7",                       // the same base, a legal move then an illegal one
+        " moves f1f2 h8g8 f2f1 g8h8 f1f8 h8h7",   // moves after the mate
+        " moves f1f2 zz",                         // malformed
+    };
+    EngineProcess e = StartUci();
+    for (const char* tail : refused) {
+        Send(e, base);
+        Send(e, base + tail);
+        EXPECT_EQ(RepliesBeforeReady(e).rfind("info string position: ", 0), 0u) << tail;
+        Send(e, "go depth 2");
+        EXPECT_EQ(WaitLine(e, "bestmove "), "bestmove f1f8") << tail;
+    }
+    // Another base that fails after its FEN was read.
+    Send(e, base);
+    Send(e, "position startpos moves e2e4 e7e5 e1e3");
+    EXPECT_EQ(RepliesBeforeReady(e), "info string position: illegal move e1e3; the position is unchanged\n");
+    Send(e, "go depth 2");
+    EXPECT_EQ(WaitLine(e, "bestmove "), "bestmove f1f8");
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+}
+
+TEST(UciSearch, EachGoFormAnswersWithALegalBestMove) {
+    struct Case {
+        const char* position;
+        const char* go;
+        const char* best;      // a pattern of the best move
+        const char* infos;     // a pattern the info lines must contain ("" for none)
+        const char* without;   // a pattern they must not contain ("" for none)
+        long long atLeastMs;   // the search takes at least this long
+    };
+    const char* const anyMove = "[a-h][1-8][a-h][1-8][qrbn]?";
+    const Case cases[] = {
+        {"position startpos", "go wtime 3000 btime 3000 winc 100 binc 100", anyMove, "info depth 1 ", "", 0},
+        {"position startpos moves e2e4", "go wtime 3000 btime 2000 movestogo 5", anyMove, "info depth 1 ", "", 0},
+        {"position startpos", "go movetime 200", anyMove, "", "", 150},
+        {"position startpos", "go depth 4", anyMove, "\\ninfo depth 4 ", "info depth 5 ", 0},
+        {"position startpos", "go nodes 3000", anyMove, "", "", 0},
+        {"position fen 6k1/5ppp/8/8/8/8/5PPP/1R4K1 w - - 0 1", "go mate 1", "b1b8", " score mate 1 ", "", 0},
+        {"position fen k7/8/2K5/8/8/8/8/7R w - - 0 1", "go mate 2", "c6[bc][67]", " score mate 2 ", "", 0},
+        {"position startpos", "go depth 3 searchmoves a2a3 h2h4", "a2a3|h2h4", " pv (a2a3|h2h4)", " pv [b-g]", 0},
+        // Castling and an underpromotion as UCI writes them, in the best move and the variation.
+        {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1", "go depth 2 searchmoves e1g1", "e1g1", " pv e1g1", "", 0},
+        {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1", "go depth 2 searchmoves a7a8n", "a7a8n", " pv a7a8n", "", 0},
+        // Mated and stalemated: a depth-0 line and the null move.
+        {"position startpos moves f2f3 e7e5 g2g4 d8h4", "go depth 3", "0000", "info depth 0 score mate 0\\n", "", 0},
+        {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go wtime 1000 btime 1000", "0000",
+         "info depth 0 score cp 0\\n", "", 0},
+    };
+    EngineProcess e = StartUci();
+    for (const Case& c : cases) {
+        Send(e, c.position);
+        const long long start = NowMs();
+        Send(e, c.go);
+        const size_t from = e.matched;
+        const std::string best = WaitLine(e, "bestmove ");
+        const long long elapsed = NowMs() - start;
+        ASSERT_NE(best, "") << c.go;
+        const std::string infos = e.output.substr(from, e.matched - from);
+        EXPECT_TRUE(std::regex_match(BestMoveOf(best), std::regex(c.best))) << c.go << ": " << best;
+        if (*c.infos) {
+            EXPECT_TRUE(std::regex_search(infos, std::regex(c.infos))) << c.go << ": " << infos;
+        }
+        if (*c.without) {
+            EXPECT_FALSE(std::regex_search(infos, std::regex(c.without))) << c.go << ": " << infos;
+        }
+        EXPECT_GE(elapsed, c.atLeastMs) << c.go;
+    }
+    // "go nodes N" stops at the node limit (the capture searches below the last node looked at finish).
+    Send(e, "position startpos moves g1f3");
+    Send(e, "go nodes 2000");
+    const size_t from = e.matched;
+    WaitLine(e, "bestmove ");
+    const std::string infos = e.output.substr(from, e.matched - from);
+    const std::regex nodes(" nodes (\\d+) ");
+    for (auto it = std::sregex_iterator(infos.begin(), infos.end(), nodes); it != std::sregex_iterator(); ++it) {
+        EXPECT_LE(std::stoul((*it)[1]), 2200u);
+    }
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    ExpectOnlyUciLines(e.output);
+    StopEngine(e);
+}
+
+TEST(UciSearch, InfoLinesCarryScoreNodesTimeAndPrincipalVariation) {
+    EngineProcess e = StartUci();
+    Send(e, "position fen k7/8/2K5/8/8/8/8/7R w - - 0 1");
+    Send(e, "go depth 4");
+    const size_t from = e.matched;
+    EXPECT_NE(WaitLine(e, "bestmove "), "");
+    const std::regex info(
+        "info depth (\\d+) seldepth \\d+ score (cp -?\\d+|mate -?\\d+)( lowerbound| upperbound)? nodes \\d+ nps \\d+ "
+        "time \\d+ hashfull \\d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+");
+    std::string last;
+    for (const std::string& line : Lines(e.output.substr(from))) {
+        if (line.rfind("info ", 0) != 0) continue;
+        EXPECT_TRUE(std::regex_match(line, info)) << line;
+        last = line;
+    }
+    // Mate in two moves (three plies): "mate 2", with the whole mating line as the variation.
+    EXPECT_TRUE(std::regex_search(last, std::regex(" score mate 2 .* pv c6[bc][67] a8[ab][78] h1[ah][18]$"))) << last;
+    // The side to be mated sees a negative count: mated in one move after its only move.
+    Send(e, "position fen k7/8/1K6/8/8/8/8/7R b - - 0 1");
+    Send(e, "go depth 3");
+    const size_t mated = e.matched;
+    EXPECT_EQ(WaitLine(e, "bestmove "), "bestmove a8b8 ponder h1h8");
+    EXPECT_NE(e.output.find(" score mate -1 ", mated), std::string::npos) << e.output.substr(mated);
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+}
+
+TEST(UciSearch, StopIsReadyAndQuitAreHeardDuringTheSearch) {
+    EngineProcess e = StartUci();
+    Send(e, "position startpos");
+    Send(e, "go infinite");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // "isready" is answered while the search goes on; no best move comes until "stop".
+    Send(e, "isready");
+    EXPECT_TRUE(WaitFor(e, "readyok\n", 2000));
+    EXPECT_EQ(e.output.find("bestmove", e.matched), std::string::npos);
+    // Other lines wait for the search's end, then run in order.
+    Send(e, "position startpos moves e2e4");
+    Send(e, "go depth 1");
+    const long long start = NowMs();
+    Send(e, "stop");
+    const std::string first = WaitLine(e, "bestmove ", 2000);
+    EXPECT_LT(NowMs() - start, 2000) << "stop is answered at once (the goal is 10 ms; the bound is generous)";
+    EXPECT_NE(first, "");
+    const std::string second = WaitLine(e, "bestmove ");
+    EXPECT_TRUE(std::regex_match(BestMoveOf(second), std::regex("[a-h]7[a-h][56]|[bg]8[a-h]6")))
+        << "Black's reply: " << second;
+    // An infinite search that ends by itself (a mate in one) still waits for "stop".
+    Send(e, "position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1");
+    Send(e, "go infinite");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Send(e, "isready");
+    EXPECT_TRUE(WaitFor(e, "readyok\n"));
+    EXPECT_EQ(e.output.find("bestmove", e.matched), std::string::npos);
+    Send(e, "stop");
+    EXPECT_EQ(WaitLine(e, "bestmove "), "bestmove f1f8");
+    // Past the lines kept for later, further ones are named and dropped, and "stop" is still heard.
+    Send(e, "go infinite");
+    for (int i = 0; i < 70; i++) Send(e, "debug off");
+    Send(e, "stop");
+    EXPECT_NE(WaitLine(e, "bestmove ", 5000), "");
+    EXPECT_NE(e.output.find("info string more than 64 lines during the search: 'debug' ignored\n"), std::string::npos);
+    // A timed search hears "stop" too; "quit" ends the process during a search.
+    Send(e, "go wtime 600000 btime 600000");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Send(e, "stop");
+    EXPECT_NE(WaitLine(e, "bestmove ", 2000), "");
+    Send(e, "go infinite");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e, 2000), 0);
+    ExpectOnlyUciLines(e.output);
+    StopEngine(e);
+}
+
+TEST(UciSearch, PonderThenPonderhitOrStop) {
+    EngineProcess e = StartUci();
+    // Ponder then stop: the best move of the ponder search.
+    Send(e, "position startpos moves e2e4 e7e5");
+    Send(e, "go ponder wtime 60000 btime 60000");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(e.output.find("bestmove", e.matched), std::string::npos) << "a ponder search waits for the opponent";
+    Send(e, "stop");
+    EXPECT_NE(WaitLine(e, "bestmove ", 2000), "");
+    // Ponder then ponderhit after a ponder longer than the budget (2000 / 40 ms): the move comes at once.
+    Send(e, "position startpos moves e2e4 e7e5 g1f3");
+    Send(e, "go ponder wtime 2000 btime 2000");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(e.output.find("bestmove", e.matched), std::string::npos);
+    long long start = NowMs();
+    Send(e, "ponderhit");
+    EXPECT_NE(WaitLine(e, "bestmove ", 2000), "");
+    EXPECT_LT(NowMs() - start, 2000);
+    // Ponderhit early in a ponder search with a long clock: the search goes on as a timed one, then moves.
+    Send(e, "go ponder wtime 4000 btime 4000 movestogo 4");
+    Send(e, "ponderhit");
+    start = NowMs();
+    EXPECT_NE(WaitLine(e, "bestmove ", 10000), "");
+    EXPECT_GE(NowMs() - start, 200) << "a budget of about a second is used after the ponderhit";
+    // With nothing to search, the ponder search still waits for its ponderhit.
+    Send(e, "position startpos moves f2f3 e7e5 g2g4 d8h4");
+    Send(e, "go ponder");
+    Send(e, "isready");
+    EXPECT_TRUE(WaitFor(e, "readyok\n"));
+    EXPECT_EQ(e.output.find("bestmove", e.matched), std::string::npos);
+    Send(e, "ponderhit");
+    EXPECT_EQ(WaitLine(e, "bestmove "), "bestmove 0000");
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    ExpectOnlyUciLines(e.output);
+    StopEngine(e);
+}
+
+namespace {
+
+// Nodes of the first thinking line of each depth, from xboard thinking lines or UCI info lines.
+std::map<int, unsigned long> FirstNodesByDepth(const std::string& output, bool uci) {
+    const std::regex line(uci ? "^info depth (\\d+) .* nodes (\\d+) " : "^ *(\\d+) -?\\d+ \\d+ (\\d+) ");
+    std::map<int, unsigned long> nodes;
+    for (const std::string& l : Lines(output)) {
+        std::smatch m;
+        if (std::regex_search(l, m, line)) nodes.emplace(std::stoi(m[1]), std::stoul(m[2]));
+    }
+    return nodes;
+}
+
+}   // namespace
+
+TEST(UciSearch, GoDepthSearchesTheTreeOfXboardSd) {
+    struct Case {
+        const char* fen;     // "" for the start position
+        const char* moves;   // blank-separated
+        int depth;
+    };
+    const Case cases[] = {
+        {"", "", 5},
+        {"", "e2e4 e7e5 g1f3", 5},
+        {"r3k2r/pppq1ppp/2n2n2/3pp3/3PP3/2N2N2/PPPQ1PPP/R3K2R w KQkq - 0 1", "", 4},
+        {"8/5k2/3p4/1p1Pp2p/pP2Pp1P/P4P1K/8/8 b - - 0 1", "f7g6", 7},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> xboard = {"xboard", "new", "force"};
+        if (*c.fen) xboard.push_back(std::string("setboard ") + c.fen);
+        std::istringstream moves(c.moves);
+        for (std::string m; moves >> m;) xboard.push_back(m);
+        xboard.push_back("sd " + std::to_string(c.depth));
+        xboard.push_back("go");
+        EngineProcess x = StartEngine({"-seed", "11"});
+        for (const std::string& line : xboard) Send(x, line);
+        EXPECT_TRUE(WaitFor(x, "\nmove "));
+        Send(x, "quit");
+        WaitExit(x);
+
+        EngineProcess u = StartEngine({"-seed", "11"});
+        Send(u, "uci");
+        Send(u, std::string("position ") + (*c.fen ? std::string("fen ") + c.fen : "startpos") +
+                    (*c.moves ? std::string(" moves ") + c.moves : ""));
+        Send(u, "go depth " + std::to_string(c.depth));
+        EXPECT_NE(WaitLine(u, "bestmove "), "");
+        Send(u, "quit");
+        WaitExit(u);
+
+        const auto expected = FirstNodesByDepth(x.output, false);
+        EXPECT_EQ(static_cast<int>(expected.size()), c.depth) << c.fen << " " << c.moves;
+        EXPECT_EQ(FirstNodesByDepth(u.output, true), expected) << c.fen << " " << c.moves;
+        StopEngine(x);
+        StopEngine(u);
+    }
+}
+
+TEST(UciBadInput, EveryLineGetsTheUciBehaviourOrOneInfoString) {
+    struct Case {
+        std::string line;
+        const char* reply;   // the replies before the next readyok; "*" for "one info string line"
+    };
+    const std::string longLine = "position startpos moves " + std::string(200000, 'x');
+    const Case cases[] = {
+        {"hello world", "info string unknown command 'hello'\n"},
+        {"stop", ""},
+        {"ponderhit", ""},
+        {"debug on", ""},
+        {"position", "info string position: expected 'startpos' or 'fen'\n"},
+        {"position somewhere", "info string position: expected 'startpos' or 'fen'\n"},
+        {"position startpos e2e4", "info string position: unexpected 'e2e4' after startpos\n"},
+        {"position fen", "info string position: 'fen' without a FEN\n"},
+        {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 extra", "*"},
+        {"position fen rnbqkbnr/pppppppp/pppppppp/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "*"},
+        {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8 w KQkq - 0 1", "*"},
+        {"position fen 8/8/8/8/8/8/8/8 w - - 0 1",
+         "info string position: bad FEN (black has 0 kings); the position is unchanged\n"},
+        {"position startpos moves e2e4 e7e5 e1e1",
+         "info string position: illegal move e1e1; the position is unchanged\n"},
+        {"position startpos moves e2e4 e7e9",
+         "info string position: malformed move 'e7e9'; the position is unchanged\n"},
+        {longLine, "info string line longer than 112094 characters ignored\n"},
+        {std::string(300, ' ') + "debug   off   ", ""},
+    };
+    EngineProcess e = StartEngine({"-seed", "5"});
+    Send(e, "uci");
+    // "go" before any "position": the start position.
+    Send(e, "go depth 2");
+    const std::string first = WaitLine(e, "bestmove ");
+    EXPECT_TRUE(std::regex_match(BestMoveOf(first), std::regex("[a-h]2[a-h][34]|[bg]1[a-h][36]"))) << first;
+    for (const Case& c : cases) {
+        Send(e, c.line);
+        const std::string replies = RepliesBeforeReady(e);
+        if (std::string(c.reply) == "*") {
+            EXPECT_EQ(replies.rfind("info string position: bad FEN (", 0), 0u) << c.line << ": " << replies;
+            EXPECT_EQ(Lines(replies).size(), 1u) << replies;
+        } else {
+            EXPECT_EQ(replies, c.reply) << c.line.substr(0, 80);
+        }
+    }
+    // Go parameters out of range are clamped or named, and the search still answers.
+    const char* const gos[] = {"go depth 0",
+                               "go depth -3",
+                               "go wtime -500 btime -500",
+                               "go wtime 0 btime 0 movestogo 0",
+                               "go movetime -1",
+                               "go nodes 0",
+                               "go depth movetime 50",
+                               "go depth x wtime 100",
+                               "go sideways depth 2",
+                               "go wtime 99999999999999999999999 btime 99999999999999999999999 movetime 50"};
+    for (const char* go : gos) {
+        Send(e, "position startpos moves e2e4");
+        Send(e, go);
+        const std::string best = WaitLine(e, "bestmove ");
+        EXPECT_TRUE(std::regex_match(BestMoveOf(best), std::regex("[a-h]7[a-h][56]|[bg]8[a-h]6")))
+            << go << ": " << best;
+    }
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    ExpectOnlyUciLines(e.output);
+    StopEngine(e);
+}
