@@ -21,18 +21,6 @@ inline bool PinAllows(int pin, int step) { return pin == 0 || pin == step || pin
 // True when a piece of the given colour (1 White, anything else Black) attacks the square.
 bool IsAttacked(Square square, int colour);
 
-// The same answer as IsAttacked, for colour c (0 or 1), found from piece lists that agree with the board (a
-// lifted king of the other side is fine): only the pieces whose kind can attack along their square
-// difference to the target are looked at, and only a slider's ray is walked.
-// True when a piece of colour c attacks a or b: one pass over c's piece list for both squares.
-bool IsEitherAttackedByList(Square a, Square b, int c);
-// True when one of the n entries of list (pieces of colour c, holding every piece of c that can attack
-// square) attacks square.
-bool IsAttackedByEntries(Square square, const PieceEntry* list, int n, int c);
-// Copies into out (room for 16) the pieces of colour c whose kind can attack k or a square next to it along
-// their square difference; returns their number. They are every possible attacker of those squares.
-int GatherKingZoneAttackers(Square k, int c, PieceEntry* out);
-
 // Number of pieces of the given colour (1 White, anything else Black) that attack the square.
 int CountAttackers(Square square, int colour);
 

@@ -12,7 +12,7 @@ bool ShortCastleAllowed() {
     const Square e = side == White ? SqE1 : SqE8;
     if (!(pos.castlingRights[pos.ply] & (side == White ? 1 : 4))) return false;
     const Square f = e + 1, g = e + 2;
-    return !pos.board[f] && !pos.board[g] && !IsEitherAttackedByList(f, g, side ^ 1);
+    return !pos.board[f] && !pos.board[g] && !IsAttacked(f, side ^ 1) && !IsAttacked(g, side ^ 1);
 }
 
 bool LongCastleAllowed() {
@@ -21,7 +21,7 @@ bool LongCastleAllowed() {
     if (!(pos.castlingRights[pos.ply] & (side == White ? 2 : 8))) return false;
     const Square d = e - 1, c = e - 2, b = e - 3;
     // b1 (b8) is only crossed by the rook: it must be empty, it may be attacked.
-    return !pos.board[d] && !pos.board[c] && !pos.board[b] && !IsEitherAttackedByList(d, c, side ^ 1);
+    return !pos.board[d] && !pos.board[c] && !pos.board[b] && !IsAttacked(d, side ^ 1) && !IsAttacked(c, side ^ 1);
 }
 
 bool KingHasLegalMove(Square square) {
@@ -31,17 +31,13 @@ bool KingHasLegalMove(Square square) {
     bool found = false;
     // 1. Lift the king so that sliders attack through its square.
     pos.board[pos.kingSquare[side]] = 0;
-    // 2-3. The orthogonal, then the diagonal neighbours, tested against the enemy pieces that can reach them.
-    PieceEntry zone[16];
-    int zoneCount = -1;
+    // 2-3. The orthogonal, then the diagonal neighbours.
     for (int pass = 0; pass < 2 && !found; pass++) {
         for (int d = 0; d < 4 && !found; d++) {
             const Square t = pass == 0 ? rookRays[square][d][0] : bishopRays[square][d][0];
             if (!t) continue;
             const int e = pass == 0 ? rookDirections[d] : bishopDirections[d];
-            if (!KingStepPassesChecks(pos.board[t], e, side, d0, d1)) continue;
-            if (zoneCount < 0) zoneCount = GatherKingZoneAttackers(square, side ^ 1, zone);
-            found = !IsAttackedByEntries(t, zone, zoneCount, side ^ 1);
+            found = KingStepPassesChecks(pos.board[t], e, side, d0, d1) && !IsAttacked(t, side ^ 1);
         }
     }
     // 4-6. Castling, only out of check, taken on the rights alone.

@@ -129,10 +129,7 @@ static Move* GenerateKingMoves(Square s, Move* out, bool capturesOnly = false) {
     const Square king = pos.kingSquare[c];
     // 1. Lift the king so that the squares behind it along a checking line count as attacked.
     pos.board[king] = 0;
-    // 2. Orthogonal neighbours, then diagonal ones. The enemy pieces that can reach the king's zone are
-    // gathered at the first step that needs an attack test.
-    PieceEntry zone[16];
-    int zoneCount = -1;
+    // 2. Orthogonal neighbours, then diagonal ones.
     for (int pass = 0; pass < 2; pass++) {
         for (int d = 0; d < 4; d++) {
             const Square t = pass == 0 ? rookRays[s][d][0] : bishopRays[s][d][0];
@@ -140,9 +137,7 @@ static Move* GenerateKingMoves(Square s, Move* out, bool capturesOnly = false) {
             const int e = pass == 0 ? rookDirections[d] : bishopDirections[d];
             const Piece q = pos.board[t];
             if (capturesOnly && q == 0) continue;
-            if (!KingStepPassesChecks(q, e, c, d0, d1)) continue;
-            if (zoneCount < 0) zoneCount = GatherKingZoneAttackers(s, opp, zone);
-            if (IsAttackedByEntries(t, zone, zoneCount, opp)) continue;
+            if (!KingStepPassesChecks(q, e, c, d0, d1) || IsAttacked(t, opp)) continue;
             out = AddMove(out, s, t, q, 0, q ? Capture : 0);
         }
     }

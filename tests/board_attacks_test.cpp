@@ -1,4 +1,4 @@
-// Attack tests (the board walk and the piece-list forms), check and pin detection and the two quick tests of the capture search.
+// Attack tests, check and pin detection and the two quick tests of the capture search.
 #include "board_support.h"
 
 TEST(BoardAttacks, PawnAttacks) {
@@ -22,36 +22,6 @@ TEST(BoardAttacks, TheKingShieldsTheSquareBehindIt) {
     ComputeCheckAndPins();
     EXPECT_TRUE(KingHasLegalMove(pos.kingSquare[White]));
     EXPECT_EQ(pos.board[Sq("e4")], White | King);   // put back
-}
-
-TEST(BoardAttacks, ListTestsAgreeWithTheBoardWalk) {
-    // Every square and colour: pawns at the edge files, knights, kings, sliders with blockers near and far.
-    const char* const fens[] = {
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "1q5b/6P1/2k5/8/3Q4/8/p5K1/R6r w - - 0 1",
-    };
-    for (const char* fen : fens) {
-        SetUpFen(fen);
-        for (int c = 0; c < 2; c++) {
-            PieceEntry zone[16];
-            const Square k = pos.kingSquare[c ^ 1];
-            const int n = GatherKingZoneAttackers(k, c, zone);
-            for (Square s = SqA1; s <= SqH8; s++) {
-                if (pos.board[s] == OffBoard) continue;
-                const bool attacked = IsAttacked(s, c);
-                EXPECT_EQ(IsEitherAttackedByList(s, s, c), attacked) << fen << " square " << s << " colour " << c;
-                const Square mirror = static_cast<Square>(SqA1 + SqH8 - s);   // the square opposite the centre
-                EXPECT_EQ(IsEitherAttackedByList(s, mirror, c), attacked || IsAttacked(mirror, c))
-                    << fen << " squares " << s << " and " << mirror;
-                const int df = FileOf(s) - FileOf(k), dr = RankOf(s) - RankOf(k);
-                if (df >= -1 && df <= 1 && dr >= -1 && dr <= 1) {
-                    EXPECT_EQ(IsAttackedByEntries(s, zone, n, c), attacked) << fen << " zone square " << s;
-                }
-            }
-        }
-    }
 }
 
 TEST(BoardAttacks, Pins) {
