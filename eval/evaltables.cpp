@@ -316,6 +316,30 @@ void SwitchToEndgameIfDue() {
     }
 }
 
+// The working source tables in one fixed order.
+static SourceTable* const workingTables[12] = {&knightTable,          &kingTable,         &whiteBishopTable,
+                                               &blackBishopTable,     &whiteRookTable,    &blackRookTable,
+                                               &whiteQueenTable,      &blackQueenTable,   &whitePawnMiddleTable,
+                                               &blackPawnMiddleTable, &whitePawnEndTable, &blackPawnEndTable};
+
+void SaveEvalState(EvalState* state) {
+    memcpy(state->materialValue, materialValue, sizeof materialValue);
+    memcpy(state->evalTable, evalTable, sizeof evalTable);
+    state->endgamePhase = endgamePhase;
+    state->bishopBonusOn = bishopBonusOn;
+    state->captureAdjustment = captureAdjustment;
+    for (int i = 0; i < 12; i++) state->source[i] = *workingTables[i];
+}
+
+void RestoreEvalState(const EvalState& state) {
+    memcpy(materialValue, state.materialValue, sizeof materialValue);
+    memcpy(evalTable, state.evalTable, sizeof evalTable);
+    endgamePhase = state.endgamePhase;
+    bishopBonusOn = state.bishopBonusOn;
+    captureAdjustment = state.captureAdjustment;
+    for (int i = 0; i < 12; i++) *workingTables[i] = state.source[i];
+}
+
 void ResetSourceTables() {
     knightTable = builtInKnightTable;
     whiteBishopTable = builtInWhiteBishopTable;

@@ -25,6 +25,20 @@ extern SourceTable whiteBishopTable, blackBishopTable, whiteRookTable, blackRook
 extern SourceTable whiteQueenTable, blackQueenTable;
 extern SourceTable whitePawnMiddleTable, blackPawnMiddleTable, whitePawnEndTable, blackPawnEndTable;
 
+// Every value the evaluation reads that a search or the review before it may change.
+struct EvalState {
+    int16_t materialValue[128];
+    int16_t evalTable[EvalTypeCount][2][SquareCount];
+    int endgamePhase;
+    int bishopBonusOn;
+    int32_t captureAdjustment;
+    SourceTable source[12];
+};
+
+// Copies the evaluation's values into state.
+void SaveEvalState(EvalState* state);
+// Puts back the values SaveEvalState copied.
+void RestoreEvalState(const EvalState& state);
 // Fills materialValue from the configured values for the current phase and bishop bonus.
 void InitMaterialValues();
 // Fills evalTable from the source tables for the current phase, then ComputePsqSums.

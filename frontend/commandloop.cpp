@@ -19,6 +19,7 @@
 #include "frontend/input.h"
 #include "frontend/listen.h"
 #include "frontend/moveinput.h"
+#include "frontend/ponder.h"
 #include "frontend/result.h"
 #include "frontend/uci.h"
 #include "position.h"
@@ -109,6 +110,16 @@ static bool ReadWord(const char* text, char* out, size_t size) {
     }
     out[n] = 0;
     return n > 0;
+}
+
+bool ReadLineWord(const char* line, char* out, size_t size) { return ReadWord(line, out, size); }
+
+// Characters no move word holds: a line with any of them is a command (or an unknown one), never a move.
+static const char* const NonMoveCharacters = "ijklmopstuvwxyz90";
+
+bool LineMayBeMove(const char* line, const char* word) {
+    // "hard" and "?" are the commands spelled without such a character ("." only while analysing).
+    return strpbrk(line, NonMoveCharacters) == nullptr && strcmp(word, "hard") != 0 && strcmp(word, "?") != 0;
 }
 
 // True when the line holds nothing but blanks.
@@ -468,8 +479,7 @@ static bool ExecuteCommand(const char* word) {
     else if (Is(word, "analyze")) CommandAnalyze();
     else if (Is(word, "time")) CommandTime(args);
     else if (Is(word, "level")) CommandLevel(args);
-    else if (Is(word, "easy")) fputs("ponder is off. permanent brain not supported\n", stdout);
-    else if (Is(word, "hard")) fputs("ponder (permanent brain) not supported\n", stdout);
+    else if (Is(word, "easy") || Is(word, "hard")) game.ponderOn = Is(word, "hard");
     else if (Is(word, "?")) CommandMoveNow();
     else if (Is(word, "post") || Is(word, "nopost")) CommandPost(Is(word, "post"));
     else if (Is(word, "xboard")) CommandXboard();
@@ -477,13 +487,15 @@ static bool ExecuteCommand(const char* word) {
     // The status request of analysis; outside analysis "." is a move word.
     else if (game.analyzeMode && Is(word, ".")) PrintAnalysisStatus();
     // No character a move cannot hold: the opponent's move (or one typed in force mode).
-    else if (strpbrk(lineBuffer, "ijklmopstuvwxyz90") == nullptr) CommandMove();
+    else if (strpbrk(lineBuffer, NonMoveCharacters) == nullptr) CommandMove();
     else if (game.moveNumber != 0) printf("Error (unknown command): %s\n", word);
     return true;
 }
 
 // What the engine's turn asks of the loop next.
 enum TurnOutcome { TurnAgain, TurnReadInput, TurnEndLoop };
+
+static TurnOutcome PlaySearchResult(const Move& move);
 
 // The engine's turn: endgame switch, material review, search, result rules, and the move.
 static TurnOutcome EngineTurn() {
@@ -501,9 +513,21 @@ static TurnOutcome EngineTurn() {
     if (game.analyzeMode == 0) SwitchToEndgameIfDue();
     // 3. Material review once the game is under way.
     if (game.moveNumber > 0) ReviewMaterial();
-    // 4. The search, to the low byte of the depth limit taken as signed.
+    // 4. The search, to the low byte of the depth limit taken as signed, hearing input as it runs.
     Move move = Move{0, 0, 0, 0, 0};
-    Think(static_cast<int8_t>(game.searchDepth & 0xFF), &move, &game.lastScore);
+    int16_t score = game.lastScore;
+    ClearPonderPrediction();
+    StartListening(false);
+    Think(static_cast<int8_t>(game.searchDepth & 0xFF), &move, &score);
+    StopListening();
+    // A line that allows no move ended the search: it is read next, and the score is not the game's.
+    if (SearchAbandoned()) return TurnReadInput;
+    game.lastScore = score;
+    return PlaySearchResult(move);
+}
+
+// The engine's turn after its search (steps 5 to 8): result rules, then the move announced and played.
+static TurnOutcome PlaySearchResult(const Move& move) {
     // 5. No move (mate or stalemate on the board): wait for input.
     if (move.from == NoSquare) return TurnReadInput;
     // 6. Analysis plays nothing. The next line is read: at once when it stopped the search, else the
@@ -530,8 +554,18 @@ static TurnOutcome EngineTurn() {
     }
     ApplyDrawOfferRule();
     MakeMove(move);
+    NotePonderPrediction(expectedReply);
     if (game.analyzeMode == 0 && game.boardAfterMove) ShowBoard();
     return TurnAgain;
+}
+
+// The opponent's turn with pondering on: the ponder search, and the engine's move when it predicted right.
+static TurnOutcome PonderTurn() {
+    Move move = Move{0, 0, 0, 0, 0};
+    int16_t score = game.lastScore;
+    if (PonderOnOpponentTime(&move, &score) != PonderOutcome::Hit) return TurnReadInput;
+    game.lastScore = score;
+    return PlaySearchResult(move);
 }
 
 // Handles the line in lineBuffer (steps 10 to 14); returns false when the loop must end.
@@ -550,6 +584,11 @@ static bool HandleLine() {
     ReadWord(lineBuffer, wordBuffer, sizeof wordBuffer);
     // 13-14. The command of that name, else a move, else an unknown command.
     return ExecuteCommand(wordBuffer);
+}
+
+void HandleLineDuringSearch(const char* line) {
+    snprintf(lineBuffer, sizeof lineBuffer, "%s", line);
+    HandleLine();
 }
 
 // True when the line is the status request of analysis: "." as its first word.
@@ -571,6 +610,11 @@ void CommandLoop() {
         int engineToMove = (game.engineSide == pos.sideToMove && game.forceMode == 0) || game.analyzeMode;
         if (engineToMove && !statusAnswered) {
             TurnOutcome outcome = EngineTurn();
+            if (outcome == TurnEndLoop) return;
+            if (outcome == TurnAgain) continue;
+        } else if (!engineToMove) {
+            // The opponent's turn: with pondering on, think until the next line decides.
+            TurnOutcome outcome = PonderTurn();
             if (outcome == TurnEndLoop) return;
             if (outcome == TurnAgain) continue;
         }

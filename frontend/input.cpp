@@ -26,18 +26,22 @@ void ResetInputBuffer() {
 // Bytes buffered and not yet handed out.
 static int BufferedLength() { return inputEnd - inputStart; }
 
-// Length of the next piece: through its newline, or InputPieceLength characters, or what is left at
-// the end of input; 0 while the rest of the line has yet to arrive.
-static int NextPieceLength(int limit) {
-    const int length = BufferedLength();
-    const void* newline = memchr(inputBytes + inputStart, '\n', length);
+// Length of the piece that starts at offset start of the buffered bytes: through its newline, or limit
+// characters, or what is left at the end of input; 0 while the rest of the line has yet to arrive.
+static int PieceLengthAt(int start, int limit) {
+    const int length = BufferedLength() - start;
+    if (length <= 0) return 0;
+    const void* newline = memchr(inputBytes + inputStart + start, '\n', length);
     if (newline != nullptr) {
-        const int through = static_cast<int>(static_cast<const char*>(newline) - (inputBytes + inputStart)) + 1;
+        const int through = static_cast<int>(static_cast<const char*>(newline) - (inputBytes + inputStart + start)) + 1;
         return through < limit ? through : limit;
     }
     if (length >= limit || (inputEnded && length > 0)) return length < limit ? length : limit;
     return 0;
 }
+
+// Length of the next piece (see PieceLengthAt).
+static int NextPieceLength(int limit) { return PieceLengthAt(0, limit); }
 
 // Moves the buffered bytes to the front to make room at the end.
 static void CompactBuffer() {
@@ -129,4 +133,22 @@ bool InputPending() {
         if (!FillBuffer(false)) break;
     }
     return NextPieceLength(InputPieceLength) > 0 || inputEnded;
+}
+
+bool PeekWaitingLine(int index, char* buffer, int size) {
+    if (size <= 0 || !InputPending()) return false;
+    // Whatever the pipe holds joins the buffer; the lines already there stay where they are.
+    while (FillBuffer(false)) {
+    }
+    int start = 0;
+    for (int i = 0;; i++) {
+        const int length = PieceLengthAt(start, size - 1);
+        if (length == 0) return false;
+        if (i == index) {
+            memcpy(buffer, inputBytes + inputStart + start, length);
+            buffer[length] = 0;
+            return true;
+        }
+        start += length;
+    }
 }

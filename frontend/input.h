@@ -16,5 +16,8 @@ bool PeekInputLine(char* buffer, int size);
 // True when a line (or end of input) is waiting to be read, without blocking: the lines already in
 // the engine's buffer count as well as those still in the pipe.
 bool InputPending();
+// Copies the waiting line of the given index (0: the next one) into buffer without taking it or waiting
+// for it; false when fewer lines have arrived. A line longer than size - 1 characters counts in pieces.
+bool PeekWaitingLine(int index, char* buffer, int size);
 // Forgets everything buffered (a fresh process buffers nothing).
 void ResetInputBuffer();

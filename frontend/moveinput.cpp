@@ -41,10 +41,9 @@ static void KeepPromotionLetter(const char* word, char out[8]) {
     out[n + 1] = '\0';
 }
 
-// Normalises word into out (at most six characters and the terminator) for the current side and mode.
-static void NormaliseMoveWord(const char* word, char out[8]) {
-    uint8_t side = pos.sideToMove;
-    uint8_t rights = pos.castlingRights[pos.ply];
+// Normalises word into out (at most six characters and the terminator) for the side to move and its
+// castling rights, in the current mode.
+static void NormaliseMoveWord(const char* word, uint8_t side, uint8_t rights, char out[8]) {
     // The opponent's word: the coordinates, and the piece letter of a pawn reaching the last rank. The
     // display form shows that letter, so e7e8n plays the knight promotion and e7e8 the first one (queen).
     if (game.engineSide != side) {
@@ -66,6 +65,42 @@ static void NormaliseMoveWord(const char* word, char out[8]) {
         InsertHyphen(word, out);
         KeepPromotionLetter(word, out);
     }
+}
+
+void ListMoveChoices(MoveChoices* choices) {
+    choices->side = pos.sideToMove;
+    choices->rights = pos.castlingRights[pos.ply];
+    Move* list = nullptr;
+    uint8_t count = 0;
+    GenerateMoves(&list, &count);
+    for (int i = 0; i < count; i++) {
+        choices->moves[i] = list[i];
+        FormatMove(list[i], choices->texts[i]);
+    }
+    choices->count = count;
+    if (count > 0) ReleaseMoveList(list);
+}
+
+bool ChooseMove(const MoveChoices& choices, char* word, Move* chosen) {
+    // 2. Normalise: outside force mode a word with a hyphen is taken as it is.
+    // Quirk: in force mode e2-e4 is cut like any other word (e2--e) and so matches nothing.
+    if (game.forceMode || strchr(word, '-') == nullptr) {
+        char normalised[8];
+        NormaliseMoveWord(word, choices.side, choices.rights, normalised);
+        strcpy(word, normalised);
+    }
+    const size_t length = strlen(word);
+    // 3. and 4. Compare the word with the start of each candidate's display form, leading blanks skipped.
+    // Quirk: the match is by prefix, so "0-0" also agrees with " 0-0-0 " and g1- plays the first move from g1.
+    for (int i = 0; i < choices.count; i++) {
+        const char* shown = choices.texts[i];
+        while (*shown == ' ') shown++;
+        if (strncmp(shown, word, length) != 0) continue;
+        // 5. The first candidate that agrees is chosen.
+        *chosen = choices.moves[i];
+        return true;
+    }
+    return false;
 }
 
 // Plays the first legal move whose display form begins with the normalised word, or prints an error.
@@ -90,37 +125,16 @@ void ParseMove(char* word) {
         return;
     }
 
-    // 2. Normalise: outside force mode a word with a hyphen is taken as it is.
-    // Quirk: in force mode e2-e4 is cut like any other word (e2--e) and so matches nothing.
-    if (game.forceMode || strchr(word, '-') == nullptr) {
-        char normalised[8];
-        NormaliseMoveWord(word, normalised);
-        strcpy(word, normalised);
-    }
-    size_t length = strlen(word);
-
-    // 3. The legal moves in generation order.
-    Move* list = nullptr;
-    uint8_t count = 0;
-    GenerateMoves(&list, &count);
-
-    // 4. Compare the word with the start of each candidate's display form, leading blanks skipped.
-    // Quirk: the match is by prefix, so "0-0" also agrees with " 0-0-0 " and g1- plays the first move from g1.
-    for (int i = 0; i < count; i++) {
-        char text[8];
-        FormatMove(list[i], text);
-        const char* shown = text;
-        while (*shown == ' ') shown++;
-        if (strncmp(shown, word, length) != 0) continue;
-        // 5. The first candidate that agrees is played.
-        Move chosen = list[i];
-        ReleaseMoveList(list);
+    // 2. to 5. The first legal move (in generation order) whose display form agrees with the word.
+    MoveChoices choices;
+    ListMoveChoices(&choices);
+    Move chosen;
+    if (ChooseMove(choices, word, &chosen)) {
         MakeMove(chosen);
         game.moveNumber++;
         return;
     }
 
     // 6. No candidate agrees.
-    if (count > 0) ReleaseMoveList(list);
     printf("Error (ambiguous move): %s\n", word);
 }

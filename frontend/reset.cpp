@@ -16,6 +16,7 @@
 #include "frontend/commandloop.h"
 #include "frontend/input.h"
 #include "frontend/listen.h"
+#include "frontend/ponder.h"
 #include "frontend/result.h"
 #include "gamecontrol.h"
 #include "position.h"
@@ -51,6 +52,7 @@ static void ResetFrontEndState() {
     memset(wordBuffer, 0, sizeof wordBuffer);
     inputStream = stdin;
     searchInputCheck = XboardSearchInputCheck;   // a UCI session puts its own in place
+    ClearPonderPrediction();
     ResetInputBuffer();
 }
 

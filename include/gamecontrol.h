@@ -32,6 +32,7 @@ struct GameControl {
     int positionInvalid = 0;         // the set-up position cannot be searched safely
     int uciMode = 0;                 // "uci" was the first command: the session speaks UCI
     int searchUntilStopped = 0;      // UCI "go infinite" or "go ponder": no deadline until stopped
+    int ponderOn = 0;                // "hard": think on the opponent's time ("easy" turns it off)
 };
 
 extern GameControl game;   // owned by frontend/commandloop.cpp

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,406 @@ TEST(FrontListen, SetboardMoveNumbers) {
         EngineRun r = RunEngine(lines, {"-hash-3"});
         EXPECT_NE(r.output.find(c.undone), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("Error"), std::string::npos) << r.output;
+    }
+}
+
+// ---- The engine's own search hears input; pondering ------------------------------------------------------
+
+// Where the first "move" line at or after offset from begins in out (npos: none yet).
+size_t FindMoveLine(const std::string& out, size_t from) {
+    if (from == 0 && out.compare(0, 5, "move ") == 0) return 0;
+    const size_t at = out.find("\nmove ", from > 0 ? from - 1 : 0);
+    return at == std::string::npos ? at : at + 1;
+}
+
+// Waits until a whole "move" line has come at or after offset from; true on success.
+bool WaitForMoveLine(EngineProcess& e, size_t from, int timeoutMs = DefaultWaitMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const size_t at = FindMoveLine(e.output, from);
+        if (at != std::string::npos && e.output.find('\n', at) != std::string::npos) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        WaitFor(e, "\n", 20);
+    }
+}
+
+// An engine playing Black after "new", thinking lines on, with the setup lines sent after them.
+EngineProcess StartPlaying(const std::string& setup) {
+    EngineProcess e = StartEngine({"-hash-3"});
+    SendRaw(e, "xboard\nprotover 2\n");
+    EXPECT_TRUE(WaitFor(e, "feature done=1\n"));
+    SendRaw(e, "new\npost\n" + setup);
+    return e;
+}
+
+// The seven-character display text of the first "move" line in text from offset from; empty when none.
+std::string MoveLineText(const std::string& text, size_t from = 0) {
+    const size_t at = text.find("move ", from);
+    if (at == std::string::npos || (at > 0 && text[at - 1] != '\n') || text.size() < at + 12) return "";
+    return text.substr(at + 5, 7);
+}
+
+// The display text without its blanks.
+std::string Trimmed(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c != ' ') out += c;
+    }
+    return out;
+}
+
+// The coordinate word an interface sends for a display text such as " b1-c3 " or "d4xc3".
+std::string CoordinateWord(const std::string& text) {
+    std::string out;
+    for (char c : Trimmed(text)) {
+        if (c != '-' && c != 'x') out += c;
+    }
+    return out;
+}
+
+// The moves of a thinking line's variation, the marks of table moves ("." before a move) left out.
+std::vector<std::string> VariationMoves(const std::string& line) {
+    std::vector<std::string> moves;
+    size_t at = 0;
+    for (int field = 0; field < 4; field++) {
+        at = line.find_first_not_of(' ', at);
+        at = line.find(' ', at);
+    }
+    while (at != std::string::npos && at < line.size()) {
+        const size_t start = line.find_first_not_of(' ', at);
+        if (start == std::string::npos) break;
+        at = line.find(' ', start);
+        const std::string word = line.substr(start, at == std::string::npos ? std::string::npos : at - start);
+        if (word != ".") moves.push_back(word);
+    }
+    return moves;
+}
+
+// Black's twenty legal first moves, in the engine's display form.
+bool IsBlackFirstMove(const std::string& move) {
+    static const std::regex reply("[a-h]7-[a-h][65]|b8-[ac]6|g8-[fh]6");
+    return std::regex_match(move, reply) && (move[0] == move[3] || move[1] == '8');
+}
+
+// The engine (Black) has answered e2e4 with a move and ponders on the reply its variation predicts.
+struct PonderStart {
+    std::string engineMove;   // seven-character display text of the engine's move
+    std::string predicted;    // the coordinate word of the predicted reply
+    size_t afterMove = 0;     // output offset just after the move line
+};
+
+// Plays e2e4 against an engine pondering ("hard") with the given time control; waits for its first ponder line.
+PonderStart StartPondering(EngineProcess& e, const std::string& timeControl) {
+    PonderStart p;
+    const size_t sent = e.output.size();
+    SendRaw(e, "hard\n" + timeControl + "\ne2e4\n");
+    EXPECT_TRUE(WaitForMoveLine(e, sent)) << e.output;
+    const size_t at = FindMoveLine(e.output, sent);
+    if (at == std::string::npos) return p;
+    p.engineMove = MoveLineText(e.output, at);
+    p.afterMove = e.output.find('\n', at) + 1;
+    std::vector<std::string> lines = ThinkingLines(e.output.substr(0, at));
+    EXPECT_FALSE(lines.empty()) << e.output;
+    if (!lines.empty()) {
+        std::vector<std::string> moves = VariationMoves(lines.back());
+        EXPECT_GE(moves.size(), 2u) << lines.back();
+        if (moves.size() >= 2) p.predicted = CoordinateWord(moves[1]);
+    }
+    // The ponder search prints its thinking lines as any search does.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DefaultWaitMs);
+    while (ThinkingLines(e.output.substr(p.afterMove)).empty() && std::chrono::steady_clock::now() < deadline) {
+        WaitFor(e, "\n", 50);
+    }
+    EXPECT_FALSE(ThinkingLines(e.output.substr(p.afterMove)).empty()) << "no ponder search:\n"
+                                                                      << e.output.substr(p.afterMove);
+    return p;
+}
+
+// A White reply to e2e4 and Black's first move that is not the predicted one.
+std::string OtherWhiteMove(const std::string& predicted) { return predicted == "a2a3" ? "h2h3" : "a2a3"; }
+
+// "?" during a long fixed-time search plays a legal move at once; ping, output and pondering settings
+// take effect while the search goes on.
+TEST(FrontListen, OwnSearchHearsMoveNowAndRequests) {
+    EngineProcess e = StartPlaying("st 60\n");
+    Send(e, "e2e4");
+    ASSERT_TRUE(WaitForDepth(e, 3)) << e.output;
+    Send(e, "ping 4");
+    ASSERT_TRUE(WaitFor(e, "pong 4\n", PromptMs)) << e.output;
+    Send(e, "nopost");
+    ASSERT_TRUE(WaitFor(e, "Thinking output (pv lines) is off\n", PromptMs)) << e.output;
+    const size_t quiet = e.output.size();
+    WaitFor(e, "no such text", 500);
+    EXPECT_TRUE(ThinkingLines(e.output.substr(quiet)).empty()) << e.output.substr(quiet);
+    SendRaw(e, "post\nhard\ntime 12000\notim 12000\n");
+    ASSERT_TRUE(WaitFor(e, "Thinking output (pv lines) is on\n", PromptMs)) << e.output;
+    EXPECT_EQ(FindMoveLine(e.output, 0), std::string::npos) << "the search went on:\n" << e.output;
+    const size_t asked = e.output.size();
+    Send(e, "?");
+    ASSERT_TRUE(WaitForMoveLine(e, asked, PromptMs)) << e.output;
+    const std::string played = Trimmed(MoveLineText(e.output, FindMoveLine(e.output, asked)));
+    EXPECT_TRUE(IsBlackFirstMove(played)) << played;
+    // "hard" heard during the search: the engine ponders after its move.
+    const size_t afterMove = e.output.size();
+    ASSERT_TRUE(WaitForDepth(e, 1));
+    WaitFor(e, "no such text", 300);
+    EXPECT_FALSE(ThinkingLines(e.output.substr(afterMove)).empty()) << e.output.substr(afterMove);
+    EXPECT_EQ(e.output.find("Error"), std::string::npos) << e.output;
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+}
+
+// A line that waits for the move, and a "?" behind it: the move comes at once, the waiting line after it.
+TEST(FrontListen, WaitingLineAndMoveNowBehindIt) {
+    EngineProcess e = StartPlaying("st 60\n");
+    Send(e, "e2e4");
+    ASSERT_TRUE(WaitForDepth(e, 3)) << e.output;
+    const size_t sent = e.output.size();
+    SendRaw(e, "draw\n?\n");
+    ASSERT_TRUE(WaitForMoveLine(e, sent, PromptMs)) << e.output.substr(sent);
+    ASSERT_TRUE(WaitFor(e, "draw declined!\n", PromptMs)) << e.output.substr(sent);
+    EXPECT_EQ(e.output.substr(sent).find("draw declined"), e.output.substr(sent).rfind("draw declined"));
+    EXPECT_LT(FindMoveLine(e.output, sent), e.output.find("draw declined", sent)) << e.output.substr(sent);
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+}
+
+// The lines that end a game or set up a position end the engine's search without a move, then are
+// handled as ever.
+TEST(FrontListen, LinesThatEndTheSearchPlayNoMove) {
+    const struct {
+        const char* name;
+        const char* lines;      // sent during the search
+        const char* expected;   // then printed (before the pong)
+    } cases[] = {
+        {"result", "result 1-0 {White mates}\n", ""},
+        {"new", "new\n", ""},
+        {"force", "force\n", ""},
+        {"edit", "edit\n#\nKe1\nc\nKe8\n.\n", ""},
+        {"setboard", "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\n", ""},
+        {"undo", "undo\n", "Undoing move 1. e2-e4 \n"},
+        {"remove", "remove\n", ""},
+        {"analyze, then exit", "analyze\n", "feature done=1\n"},
+        {"quit", "quit\n", "velmora terminating!\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineProcess e = StartPlaying("st 60\n");
+        Send(e, "e2e4");
+        ASSERT_TRUE(WaitForDepth(e, 3)) << e.output;
+        const size_t sent = e.output.size();
+        SendRaw(e, c.lines);
+        if (std::string(c.name) == "quit") {
+            EXPECT_EQ(WaitExit(e, PromptMs), 0) << e.output.substr(sent);
+        } else {
+            if (std::string(c.name).find("analyze") == 0) {
+                ASSERT_TRUE(WaitFor(e, "feature done=1\n", PromptMs)) << e.output.substr(sent);
+                Send(e, "exit");
+            }
+            Send(e, "ping 6");
+            ASSERT_TRUE(WaitFor(e, "pong 6\n", PromptMs)) << e.output.substr(sent);
+        }
+        const std::string after = e.output.substr(sent);
+        EXPECT_NE(after.find(c.expected), std::string::npos) << after;
+        EXPECT_EQ(FindMoveLine(e.output, sent), std::string::npos) << after;
+        EXPECT_EQ(after.find("Error"), std::string::npos) << after;
+        if (std::string(c.name) != "quit") {
+            // Nothing was played meanwhile: the engine does not move later either.
+            WaitFor(e, "no such text", 300);
+            EXPECT_EQ(FindMoveLine(e.output, sent), std::string::npos) << e.output.substr(sent);
+            Send(e, "quit");
+            EXPECT_EQ(WaitExit(e), 0);
+        }
+        StopEngine(e);
+    }
+}
+
+// The predicted reply comes: the ponder search goes on as the engine's own search (no restart at depth 1)
+// and, once its budget counted from the ponder start has passed, the move comes at once.
+TEST(FrontListen, PredictedMoveContinuesThePonderSearch) {
+    const struct {
+        const char* name;
+        int ponderMs;   // pondering before the predicted move is sent
+    } cases[] = {
+        {"early: the search goes on to its deadline", 300},
+        {"late: the budget is spent, the move comes at once", 4000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineProcess e = StartPlaying("");
+        PonderStart p = StartPondering(e, "st 3");
+        ASSERT_FALSE(p.predicted.empty());
+        WaitFor(e, "no such text", c.ponderMs);
+        const std::vector<std::string> before = ThinkingLines(e.output.substr(p.afterMove));
+        ASSERT_FALSE(before.empty());
+        int lastDepth = 0;
+        long score = 0;
+        std::string first;
+        ASSERT_TRUE(ParseThinkingLine(before.back(), &lastDepth, &score, &first));
+        const size_t hit = e.output.size();
+        const auto sent = std::chrono::steady_clock::now();
+        SendRaw(e, "time 6000\notim 6000\n" + p.predicted + "\n");
+        ASSERT_TRUE(WaitForMoveLine(e, hit)) << e.output.substr(p.afterMove);
+        const auto replied = std::chrono::steady_clock::now();
+        const size_t moveLine = FindMoveLine(e.output, hit);
+        const std::string thinking = e.output.substr(p.afterMove, moveLine - p.afterMove);
+        const std::vector<std::string> lines = ThinkingLines(thinking);
+        ASSERT_FALSE(lines.empty());
+        int depth = 0;
+        ASSERT_TRUE(ParseThinkingLine(lines.back(), &depth, &score, &first));
+        EXPECT_EQ(first, Trimmed(MoveLineText(e.output, moveLine))) << thinking;
+        for (const std::string& line : ThinkingLines(e.output.substr(hit, moveLine - hit))) {
+            ASSERT_TRUE(ParseThinkingLine(line, &depth, &score, &first));
+            EXPECT_GE(depth, lastDepth) << "the search started again:\n" << thinking;
+        }
+        if (c.ponderMs > 3000) {
+            EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(replied - sent).count(), 3000)
+                << "a budget of 3 s already spent pondering";
+        }
+        EXPECT_EQ(e.output.find("Error"), std::string::npos) << e.output;
+        Send(e, "quit");
+        EXPECT_EQ(WaitExit(e), 0);
+        StopEngine(e);
+    }
+}
+
+// Another move comes: the engine answers it in the real position, and the game's history holds exactly
+// the moves played, with or without pondering.
+TEST(FrontListen, OtherMoveLeavesTheGameAsWithoutPondering) {
+    for (const char* ponder : {"hard", "easy"}) {
+        SCOPED_TRACE(ponder);
+        EngineProcess e = StartPlaying("");
+        std::string engineMove, other;
+        if (std::string(ponder) == "hard") {
+            PonderStart p = StartPondering(e, "st 1");
+            engineMove = p.engineMove;
+            other = OtherWhiteMove(p.predicted);
+        } else {
+            const size_t sent = e.output.size();
+            SendRaw(e, "easy\nst 1\ne2e4\n");
+            ASSERT_TRUE(WaitForMoveLine(e, sent));
+            engineMove = MoveLineText(e.output, FindMoveLine(e.output, sent));
+            other = "a2a3";
+        }
+        const size_t sent = e.output.size();
+        Send(e, other);
+        ASSERT_TRUE(WaitForMoveLine(e, sent)) << e.output.substr(sent);
+        const std::string reply = MoveLineText(e.output, FindMoveLine(e.output, sent));
+        const size_t undone = e.output.size();
+        SendRaw(e, "force\nundo\nundo\nundo\nundo\nundo\nping 3\n");
+        ASSERT_TRUE(WaitFor(e, "pong 3\n")) << e.output.substr(undone);
+        const std::string otherText = " " + other.substr(0, 2) + "-" + other.substr(2) + " ";
+        const std::string expected = "Undoing move 2..." + reply + "\nUndoing move 2." + otherText +
+                                     "\nUndoing move 1..." + engineMove +
+                                     "\nUndoing move 1. e2-e4 \n"
+                                     "ERROR: no moves to take back\npong 3\n";
+        std::string after = e.output.substr(undone);
+        std::string kept;
+        std::istringstream stream(after);
+        for (std::string line; std::getline(stream, line);) {
+            if (line.rfind("Undoing", 0) == 0 || line.rfind("ERROR", 0) == 0 || line.rfind("pong", 0) == 0)
+                kept += line + "\n";
+        }
+        EXPECT_EQ(kept, expected) << after;
+        EXPECT_EQ(e.output.find("Error"), std::string::npos) << e.output;
+        EXPECT_EQ(e.output.find("llegal"), std::string::npos) << e.output;
+        Send(e, "quit");
+        EXPECT_EQ(WaitExit(e), 0);
+        StopEngine(e);
+    }
+}
+
+// Every other line during a ponder search stops it and takes the predicted move back before it is handled
+// as without pondering; ping is answered and the ponder search goes on.
+TEST(FrontListen, CommandsDuringAPonderSearch) {
+    const struct {
+        const char* name;
+        const char* lines;      // sent during the ponder search
+        const char* expected;   // printed before the pong (after the lines), "%m" standing for the engine's move
+        bool stopsPondering;    // no ponder lines once handled
+    } cases[] = {
+        {"force", "force\nundo\n", "Undoing move 1...%m\n", true},
+        {"undo", "undo\nforce\n", "Undoing move 1...%m\n", true},
+        {"remove", "remove\n", "Undoing move 1...%m\nUndoing move 1. e2-e4 \n", true},
+        {"new", "new\nforce\nundo\n", "ERROR: no moves to take back\n", true},
+        {"result", "result 0-1 {White resigns}\nundo\n", "Undoing move 1...%m\n", true},
+        {"setboard", "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\nforce\nundo\n", "ERROR: no moves to take back\n", true},
+        {"edit", "edit\n#\nKe1\nPe2\nc\nKe8\n.\nforce\nundo\n", "ERROR: no moves to take back\n", true},
+        {"move now", "?\nforce\nundo\n", "Undoing move 1...%m\n", true},
+        {"draw", "draw\n", "draw declined!\n", false},
+        {"easy", "easy\n", "", true},
+        {"easy, then undo", "easy\nforce\nundo\n", "Undoing move 1...%m\n", true},
+        {"ping", "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineProcess e = StartPlaying("");
+        PonderStart p = StartPondering(e, "st 1");
+        WaitFor(e, "no such text", 200);
+        const size_t sent = e.output.size();
+        SendRaw(e, std::string(c.lines) + "ping 8\n");
+        ASSERT_TRUE(WaitFor(e, "pong 8\n", PromptMs)) << e.output.substr(sent);
+        std::string expected = c.expected;
+        const size_t mark = expected.find("%m");
+        if (mark != std::string::npos) expected.replace(mark, 2, p.engineMove);
+        const std::string after = e.output.substr(sent);
+        EXPECT_NE(after.find(expected), std::string::npos) << after;
+        EXPECT_EQ(FindMoveLine(e.output, sent), std::string::npos) << after;
+        EXPECT_EQ(after.find("Error"), std::string::npos) << after;
+        EXPECT_EQ(after.find("llegal"), std::string::npos) << after;
+        const size_t answered = e.output.size();
+        WaitFor(e, "no such text", 600);
+        const std::vector<std::string> later = ThinkingLines(e.output.substr(answered));
+        if (c.stopsPondering) {
+            EXPECT_TRUE(later.empty()) << e.output.substr(answered);
+        }
+        if (std::string(c.name) == "ping") {
+            // The same ponder search goes on: no line of depth 1 after the answer.
+            EXPECT_EQ(e.output.substr(sent).find("\n 1 "), std::string::npos) << e.output.substr(sent);
+        }
+        Send(e, "quit");
+        EXPECT_EQ(WaitExit(e), 0);
+        StopEngine(e);
+    }
+}
+
+// "quit" and "analyze" during a ponder search: the process ends at once; the analysis is of the real position.
+TEST(FrontListen, QuitAndAnalyzeDuringAPonderSearch) {
+    {
+        EngineProcess e = StartPlaying("");
+        StartPondering(e, "st 1");
+        const size_t sent = e.output.size();
+        Send(e, "quit");
+        EXPECT_EQ(WaitExit(e, PromptMs), 0);
+        EXPECT_NE(e.output.find("velmora terminating!\n", sent), std::string::npos);
+        EXPECT_EQ(FindMoveLine(e.output, sent), std::string::npos) << e.output.substr(sent);
+        StopEngine(e);
+    }
+    {
+        EngineProcess e = StartPlaying("");
+        StartPondering(e, "st 1");
+        const size_t sent = e.output.size();
+        Send(e, "analyze");
+        ASSERT_TRUE(WaitFor(e, "feature done=1\n", PromptMs));
+        const size_t analysing = e.output.size();
+        ASSERT_TRUE(WaitForDepth(e, 2));
+        WaitFor(e, "no such text", 200);
+        // White is to move in the real position: the analysis's moves start on White's side of the board.
+        for (const std::string& line : ThinkingLines(e.output.substr(analysing))) {
+            int depth = 0;
+            long score = 0;
+            std::string first;
+            ASSERT_TRUE(ParseThinkingLine(line, &depth, &score, &first));
+            EXPECT_TRUE(first.size() >= 2 && first[1] <= '4') << line;
+        }
+        SendRaw(e, "exit\nping 2\n");
+        EXPECT_TRUE(WaitFor(e, "pong 2\n", PromptMs)) << e.output.substr(sent);
+        EXPECT_EQ(FindMoveLine(e.output, sent), std::string::npos) << e.output.substr(sent);
+        Send(e, "quit");
+        EXPECT_EQ(WaitExit(e), 0);
+        StopEngine(e);
     }
 }
 

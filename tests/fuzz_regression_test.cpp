@@ -14,6 +14,7 @@
 #include "frontend/input.h"
 #include "frontend/reset.h"
 #include "gamecontrol.h"
+#include "test_support.h"
 
 // One replayed input: configuration text (empty: no file), input lines, texts that must appear in this
 // order, and a text that must not appear anywhere.
@@ -47,18 +48,23 @@ static const RegressionCase regressionCases[] = {
      "",
      {"xboard", "new", "force", "a2a3", "edit", "#", "Ke1", "Pa2", "c", "Ke8", "Ph7", ".", "analyze", "exit", "sd 2",
       "go", "ping 3"},
-     {"move ", "pong 3\n"},
+     // The ping, already waiting when the search starts, is answered while it runs.
+     {"pong 3\n", "move "},
      "Illegal position"},
     // Values past 16 bits from the configuration overflowed 32-bit sums: the castling bonus when castling
-    // was made and taken back, a bishop's value plus its bonus, the doubled value of a lone pawn.
-    {"configured values past 16 bits",
+    // was made and taken back, a bishop's value plus its bonus, the doubled value of a lone pawn. Each search
+    // comes last, so that no later line ends it before it plays.
+    {"configured values past 16 bits, castling made and taken back",
      "*castling_incentive 99999999999\n*bishop_value 2147483647\n*pawn_value 2147483647\n"
      "*queen_value -99999999999\n",
-     {"xboard", "new",  "force", "e2e4",  "e7e5", "g1f3", "b8c6",  "f1c4",
-      "g8f6",   "e1g1", "undo",  "e1g1",  "sd 2", "go",   "force", "setboard 4k3/8/8/8/8/8/4P3/R3K2R w KQ - 0 1",
-      "e2e3",   "sd 2", "go",    "ping 4"},
-     {"castle bonus = 32767\n", "bishop value = 32767\n", "pawn value   = 32767\n", "queen value  = -32768\n", "move ",
-      "move ", "pong 4\n"},
+     {"xboard", "new", "force", "e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1", "undo", "e1g1", "sd 2", "go"},
+     {"castle bonus = 32767\n", "bishop value = 32767\n", "pawn value   = 32767\n", "queen value  = -32768\n", "move "},
+     ""},
+    {"configured values past 16 bits, a lone pawn",
+     "*castling_incentive 99999999999\n*bishop_value 2147483647\n*pawn_value 2147483647\n"
+     "*queen_value -99999999999\n",
+     {"xboard", "new", "force", "setboard 4k3/8/8/8/8/8/4P3/R3K2R w KQ - 0 1", "e2e3", "sd 2", "go"},
+     {"pawn value   = 32767\n", "move "},
      ""},
     // A resign score below -214748364 gave a threshold whose negation overflowed.
     {"resign score far below zero",
@@ -82,30 +88,6 @@ TEST(FuzzRegression, ReplayedInputs) {
             EXPECT_EQ(r.output.find(c.forbidden), std::string::npos) << c.what << ":\n" << r.output;
         }
     }
-}
-
-// Runs the command loop in this process from a fresh engine state on the given input, in an empty
-// working directory (no configuration file).
-static void RunLoopInProcess(const std::string& input) {
-    char directory[] = "/tmp/velmora-regression-XXXXXX";
-    ASSERT_NE(mkdtemp(directory), nullptr);
-    char start[4096];
-    ASSERT_NE(getcwd(start, sizeof start), nullptr);
-    ASSERT_EQ(chdir(directory), 0);
-    ResetEngineState();
-    hashSeedFixed = 1;
-    hashSeedValue = 1;
-    FILE* stream = tmpfile();
-    fwrite(input.data(), 1, input.size(), stream);
-    rewind(stream);
-    inputStream = stream;
-    testing::internal::CaptureStdout();
-    CommandLoop();
-    testing::internal::GetCapturedStdout();
-    inputStream = stdin;
-    fclose(stream);
-    EXPECT_EQ(chdir(start), 0);
-    rmdir(directory);
 }
 
 // Inputs after which the board, piece lists, material or key were out of step.

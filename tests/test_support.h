@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
+
+#include "eval/hashkeys.h"
 
 #include "frontend/commandloop.h"
 #include "frontend/gamesetup.h"
 #include "frontend/input.h"
+#include "frontend/reset.h"
 
 // InitAll without its set-up messages.
 inline void QuietInitAll() {
@@ -36,4 +41,28 @@ inline int Count(const std::string& s, const std::string& text) {
     int n = 0;
     for (size_t at = s.find(text); at != std::string::npos; at = s.find(text, at + 1)) n++;
     return n;
+}
+
+// Runs the command loop in this process from a fresh engine state on the given input, in an empty
+// working directory (no configuration file), with the hash keys of seed 1; returns what it printed.
+inline std::string RunLoopInProcess(const std::string& input) {
+    char directory[] = "/tmp/velmora-regression-XXXXXX";
+    if (mkdtemp(directory) == nullptr) return "mkdtemp failed";
+    char start[4096];
+    if (getcwd(start, sizeof start) == nullptr || chdir(directory) != 0) return "chdir failed";
+    ResetEngineState();
+    hashSeedFixed = 1;
+    hashSeedValue = 1;
+    FILE* stream = tmpfile();
+    fwrite(input.data(), 1, input.size(), stream);
+    rewind(stream);
+    inputStream = stream;
+    testing::internal::CaptureStdout();
+    CommandLoop();
+    std::string out = testing::internal::GetCapturedStdout();
+    inputStream = stdin;
+    fclose(stream);
+    EXPECT_EQ(chdir(start), 0);
+    rmdir(directory);
+    return out;
 }

@@ -6,7 +6,9 @@
 # and from three set-up positions where the engine is to move and only a
 # knight promotion is good: a fork for White, a fork for Black, and a mate
 # for White. (fairymax itself never underpromotes, so only the engine's own
-# underpromotions can be exercised.) The PGN file
+# underpromotions can be exercised.) A fourth match has both engines
+# pondering ("Ponder next move" on, xboard sends "hard"); besides the rules
+# above, the engine must have thought on fairymax's time in it. The PGN file
 # and xboard's debug log of each match are judged by xboard/check_match.py:
 # any game lost by an illegal move, a false claim, a forfeit, a crash or on
 # time fails the test. The matches' files are kept in
@@ -71,18 +73,18 @@ run_analysis() {
 
 # Free Xvfb display numbers differ from run to run; start each match's
 # search at its own number.
-base=$(( 200 + ($$ % 200) * 4 ))
+base=$(( 200 + ($$ % 200) * 5 ))
 parallel=1
 [ "$(nproc 2>/dev/null || echo 2)" -ge 4 ] && parallel=3
 
-matches=(start setup promotion)
+matches=(start setup promotion ponder)
 start_time=$(date +%s)
 pids=()
-display=$(( base + 3 ))
+display=$(( base + 4 ))
 run_analysis &
 analysis_pid=$!
 [ "$parallel" -gt 1 ] || wait "$analysis_pid"
-for i in 0 1 2; do
+for i in 0 1 2 3; do
   display=$(( base + i ))
   case ${matches[$i]} in
     start) run_match start 2 0:15 & ;;
@@ -90,6 +92,7 @@ for i in 0 1 2; do
     # One position a game; the engine plays White, Black, White, the side
     # to move in each.
     promotion) run_match promotion 3 0:15 -loadPositionFile "$here/xboard/underpromotion.fen" -loadPositionIndex -1 & ;;
+    ponder) run_match ponder 2 0:15 -ponderNextMove true & ;;
   esac
   pids+=($!)
   [ "$parallel" -gt 1 ] || wait "${pids[-1]}"
@@ -107,12 +110,15 @@ for name in "${matches[@]}"; do
   fi
   touch "$dir/games.pgn"
   case $name in
-    start) labels=() ;;
+    start|ponder) labels=() ;;
     setup) labels=("Black to move, castling" "Black to move, castling") ;;
     promotion) labels=("knight fork, White" "knight fork, Black" "knight mate, White") ;;
   esac
   games=2; [ "$name" = promotion ] && games=3
   python3 "$here/xboard/check_match.py" "$name" "$games" "$dir" "${labels[@]}" || status=1
+  if [ "$name" = ponder ]; then
+    python3 "$here/xboard/check_ponder.py" "$dir/debug.txt" || status=1
+  fi
 done
 echo "xboard analysis session:"
 python3 "$here/xboard/check_analysis.py" "$out/analysis/debug.txt" || status=1
