@@ -15,34 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/xboard/match_common.sh"
 
-xboard=$(find_program xboard) || xboard=
-xvfb=$(find_program xvfb-run) || xvfb=
-fairymax=$(find_program fairymax) || fairymax=
-polyglot=$(find_program polyglot) || polyglot=
-missing=
-[ -n "$xboard" ] || missing="$missing xboard"
-[ -n "$xvfb" ] || missing="$missing xvfb-run"
-[ -n "$fairymax" ] || missing="$missing fairymax"
-[ -n "$polyglot" ] || missing="$missing polyglot"
-command -v python3 >/dev/null 2>&1 || missing="$missing python3"
-# Exit status 77: the test could not run here, and CTest reports it as skipped.
-if [ -n "$missing" ]; then
-  echo "SKIP:$missing not installed (apt-get install xboard xvfb fairymax polyglot python3)"
-  exit 77
-fi
-if [ "${VELMORA_SANITIZE:-OFF}" = "ON" ]; then
-  echo "SKIP: matches are not played with the sanitizer build (too slow for the clock)"
-  exit 77
-fi
-
-engine=${VELMORA_BINARY:-${VELMORA_BUILD_DIR:-$here/../build}/velmora}
-if [ ! -x "$engine" ]; then
-  echo "FAIL: engine binary $engine not found"
-  exit 1
-fi
-case "$engine" in
-  *[[:space:]{}]*) echo "FAIL: xboard cannot start an engine whose path ($engine) holds blanks or braces"; exit 1 ;;
-esac
+check_match_programs "matches" polyglot
 
 out=${VELMORA_BUILD_DIR:-$(mktemp -d)}/polyglot-match
 rm -rf "$out"
