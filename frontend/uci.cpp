@@ -16,6 +16,7 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
+#include "board/legality.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/evaltables.h"
@@ -636,13 +637,8 @@ static void PrintBestMove(const Move& move) {
 
 // True when the side to move has a legal move; else prints the depth-0 line of mate or stalemate.
 static bool HasLegalMove() {
-    Move* list = nullptr;
-    uint8_t count = 0;
-    GenerateMoves(&list, &count);
-    if (count != 0) {
-        ReleaseMoveList(list);
-        return true;
-    }
+    ComputeCheckAndPins();
+    if (SideHasLegalMove()) return true;
     const bool mated = IsAttacked(pos.kingSquare[pos.sideToMove], pos.sideToMove ^ 1);
     fputs(mated ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n", stdout);
     return false;
