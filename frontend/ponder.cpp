@@ -65,6 +65,7 @@ static bool AmongChoices(const MoveChoices& choices, const Move& move) {
     return false;
 }
 
+// Keeps what a ponder search and the steps before it change.
 static void TakeSnapshot() {
     snapshot.position = pos;
     SaveEvalState(&snapshot.eval);

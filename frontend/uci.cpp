@@ -113,6 +113,7 @@ static bool ParseInteger(const char* word, int64_t* value) {
     return true;
 }
 
+// v bounded to [low, high].
 static int64_t Clamp(int64_t v, int64_t low, int64_t high) { return v < low ? low : (v > high ? high : v); }
 
 // True when the two words agree ignoring case.
@@ -217,12 +218,14 @@ static void NewGame() {
     playedWords.clear();
 }
 
+// Starts a new game unless one has been set up.
 static void EnsureGameReady() {
     if (!game.gameInitialised) NewGame();
 }
 
 // ---- Identification and options -------------------------------------------------------------------------
 
+// The answer to "uci": the identification, the options, "uciok".
 static void PrintIdentification() {
     printf("id name Velmora %s\n", engineVersion);
     fputs("id author Q.Dorvane\n", stdout);
