@@ -72,7 +72,7 @@ static int pondering = 0;   // "go ponder" until "ponderhit"
 static int quitRequested = 0;
 static int endOfInput = 0;
 
-// What a search may use once it is no longer a ponder search.
+// The time a search may use once it is not (or has stopped being) a ponder search.
 struct TimedLimits {
     int64_t budget;
     int fixedTime;
@@ -363,7 +363,7 @@ static bool PlayWords(const std::vector<std::string>& words, size_t from) {
     return ok;
 }
 
-// The same base as now: takes back to the moves both lists share and plays on, so that the evaluation state
+// A "position" line with the current base: takes back to the moves both lists share and plays on, so that the evaluation state
 // evolves as in a game played move by move. All or nothing.
 static void PlayFromSameBase(const std::vector<std::string>& words) {
     size_t common = 0;
@@ -563,7 +563,7 @@ static void PonderHit() {
     if (!game.searchUntilStopped && ReadClockMs() >= searchDeadline) stopRequested = 1;
 }
 
-// A line that arrived during a search: "isready", "stop", "ponderhit" and "quit" act now, others wait.
+// A line that arrived during a search: "isready", "stop", "ponderhit" and "quit" act at once, others wait.
 static void HandleLineWhileSearching(const char* line) {
     char word[32];
     const char* p = line;
