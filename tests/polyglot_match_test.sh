@@ -47,12 +47,7 @@ status=0
 echo "xboard matches through polyglot against fairymax ($(basename "$fairymax")), $(( $(date +%s) - start_time )) s:"
 for name in "${matches[@]}"; do
   dir=$out/$name
-  rc=$(cat "$dir/status" 2>/dev/null || echo missing)
-  if [ "$rc" = 124 ]; then
-    echo "  FAIL: $name: xboard did not finish within $(cat "$dir/limit") s"
-    status=1
-  fi
-  touch "$dir/games.pgn"
+  check_match_finished "$name"
   python3 "$here/xboard/check_match.py" "$name" 2 "$dir" || status=1
   # The UCI talk as polyglot logged it: the engine's handshake, the search
   # requests of the match, and no line of the engine naming a problem with

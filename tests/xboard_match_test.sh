@@ -78,12 +78,7 @@ status=0
 echo "xboard matches against fairymax ($(basename "$fairymax")), $(( $(date +%s) - start_time )) s:"
 for name in "${matches[@]}"; do
   dir=$out/$name
-  rc=$(cat "$dir/status" 2>/dev/null || echo missing)
-  if [ "$rc" = 124 ]; then
-    echo "  FAIL: $name: xboard did not finish within $(cat "$dir/limit") s"
-    status=1
-  fi
-  touch "$dir/games.pgn"
+  check_match_finished "$name"
   case $name in
     start|ponder) labels=() ;;
     setup) labels=("Black to move, castling" "Black to move, castling") ;;

@@ -70,3 +70,16 @@ check_match_programs() {
     *[[:space:]{}]*) echo "FAIL: xboard cannot start an engine whose path ($engine) holds blanks or braces"; exit 1 ;;
   esac
 }
+
+# After the match $1 (in $out/$1): sets status to 1 when the time bound
+# ended xboard, and leaves a games.pgn file (empty if xboard wrote none)
+# for the checker.
+check_match_finished() {
+  local dir=$out/$1 rc
+  rc=$(cat "$dir/status" 2>/dev/null || echo missing)
+  if [ "$rc" = 124 ]; then
+    echo "  FAIL: $1: xboard did not finish within $(cat "$dir/limit") s"
+    status=1
+  fi
+  touch "$dir/games.pgn"
+}
