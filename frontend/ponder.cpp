@@ -54,7 +54,7 @@ static bool PonderDue() {
     if (game.engineSide == pos.sideToMove || pos.ply + 1 >= MaxGamePlies || predictedMove.from == NoSquare)
         return false;
     const HashKey& key = pos.hashKeyHistory[pos.ply];
-    return predictedPly == pos.ply && predictedKey.low == key.low && predictedKey.high == key.high;
+    return predictedPly == pos.ply && KeyEquals(predictedKey, key);
 }
 
 // True when move is among the choices.
