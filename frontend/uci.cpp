@@ -72,7 +72,7 @@ static int pondering = 0;   // "go ponder" until "ponderhit"
 static int quitRequested = 0;
 static int endOfInput = 0;
 
-// The time a search may use once it is not (or has stopped being) a ponder search.
+// The time limits of a search that is not pondering, and of a ponder search after its ponderhit.
 struct TimedLimits {
     int64_t budget;
     int fixedTime;
