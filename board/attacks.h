@@ -12,6 +12,8 @@ inline Square FirstOccupied(const Square* ray) {
 
 // True for a piece of the colour other than side (empty and border cells are nobody's).
 inline bool IsEnemy(Piece p, int side) { return p != 0 && !(p & OffBoard) && (p & 1) != side; }
+// True for an empty cell or a piece of the colour other than side: a square a piece may move to.
+inline bool IsTarget(Piece p, int side) { return p == 0 || IsEnemy(p, side); }
 
 // True when a piece pinned along pin (0: not pinned) may still move along step.
 inline bool PinAllows(int pin, int step) { return pin == 0 || pin == step || pin == -step; }

@@ -124,9 +124,6 @@ bool CanBlockCheck(const Checker& checker) {
     return false;
 }
 
-// True for an empty cell or a piece of the colour other than side.
-static inline bool IsTarget(Piece p, int side) { return p == 0 || IsEnemy(p, side); }
-
 // Legal-move test without check: the first piece found with a move ends it.
 static bool HasMoveNotInCheck(int side) {
     const Square ep = pos.epSquare[pos.ply];

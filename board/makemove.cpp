@@ -12,10 +12,18 @@
 // Keys of a code that selects no table: after the error line such a piece changes no key.
 static HashKey noPieceKeys[SquareCount];
 
-// Key table of a piece code, never null.
+// Key table of a piece code, never null; GetHashTable reports a code without one.
 static inline const HashKey* KeysOf(Piece code) {
-    const HashKey* keys = GetHashTable(code);
-    return keys ? keys : noPieceKeys;
+    const HashKey* keys = keyTableByCode[code];
+    if (keys) return keys;
+    GetHashTable(code);
+    return noPieceKeys;
+}
+
+// GetEvalTable(code, colour) by a direct lookup; GetEvalTable itself reports a code without a row.
+static inline const int16_t* EvalRow(Piece code, int colour) {
+    const int16_t* row = evalRowByCode[(code & ~1) | colour];
+    return row ? row : GetEvalTable(code, colour);
 }
 
 // Adds a value to a 16-bit wrapping piece-square sum.
@@ -64,7 +72,7 @@ static inline CastlingRook CastlingRookOf(uint8_t flags, int c) {
     const Square from = isShort ? base + 7 : base;
     const Square to = isShort ? base + 5 : base + 3;
     const int32_t bonus = isShort ? settings.castlingIncentive : settings.castlingIncentive / 2;
-    const int16_t* rookTable = GetEvalTable(static_cast<Piece>(c | Rook), c);
+    const int16_t* rookTable = EvalRow(static_cast<Piece>(c | Rook), c);
     return CastlingRook{from, to, bonus - rookTable[from] + rookTable[to]};
 }
 
@@ -110,13 +118,13 @@ static inline void RemoveCaptured(const Move& m, int o, HashKey* k) {
         pos.material[o] -= materialValue[x];
         pos.board[v] = 0;
         RemoveFromList(o, v);
-        AddPsq(o, -GetEvalTable(x, o)[v]);
+        AddPsq(o, -EvalRow(x, o)[v]);
         XorKey(k, pawnHashTable[o][v]);
     } else {
         const Piece x = pos.board[m.to];
         pos.material[o] -= materialValue[x];
         RemoveFromList(o, m.to);
-        AddPsq(o, -(GetEvalTable(x, o)[m.to] + captureAdjustment));
+        AddPsq(o, -(EvalRow(x, o)[m.to] + captureAdjustment));
         XorKey(k, KeysOf(x)[m.to]);
     }
 }
@@ -138,7 +146,7 @@ static inline Piece Promote(const Move& m, Piece pawn, const int16_t* pawnTable,
     pos.material[c] += materialValue[q] - materialValue[pawn];
     pos.board[m.from] = q;
     pos.pieceList[c][pos.pieceIndex[m.from]].piece = q;
-    AddPsq(c, GetEvalTable(q, c)[m.to] - pawnTable[m.to]);
+    AddPsq(c, EvalRow(q, c)[m.to] - pawnTable[m.to]);
     XorKey(k, KeysOf(q)[m.to]);
     XorKey(k, pawnKeys[m.to]);
     return q;
@@ -171,7 +179,7 @@ void MakeMove(const Move& m) {
     const Piece piece = pos.board[m.from];
     pos.irreversiblePly[n] = ((piece & Pawn) || m.captured) ? n : pos.irreversiblePly[p];
     // 5. The mover's own square change.
-    const int16_t* table = GetEvalTable(piece, c);
+    const int16_t* table = EvalRow(piece, c);
     AddPsq(c, table[m.to] - table[m.from]);
     const HashKey* keys = KeysOf(piece);
     XorKey(&k, keys[m.from]);
@@ -221,7 +229,7 @@ void UnmakeMove() {
         pos.material[c] += materialValue[pawn] - materialValue[piece];
         pos.board[m.from] = pawn;
         pos.pieceList[c][index].piece = pawn;
-        AddPsq(c, -(GetEvalTable(piece, c)[m.to] - GetEvalTable(pawn, c)[m.to]));
+        AddPsq(c, -(EvalRow(piece, c)[m.to] - EvalRow(pawn, c)[m.to]));
         piece = pawn;
     }
     // 4. The castling rook returns, and the bonus is taken back.
@@ -236,14 +244,14 @@ void UnmakeMove() {
         pos.material[o] += materialValue[m.captured];
         AppendToList(o, v, m.captured);
         pos.board[v] = m.captured;
-        AddPsq(o, GetEvalTable(m.captured, o)[v]);
+        AddPsq(o, EvalRow(m.captured, o)[v]);
     } else if (m.flags & Capture) {
         pos.board[m.to] = m.captured;
         pos.material[o] += materialValue[m.captured];
         AppendToList(o, m.to, m.captured);
-        AddPsq(o, GetEvalTable(m.captured, o)[m.to] + captureAdjustment);
+        AddPsq(o, EvalRow(m.captured, o)[m.to] + captureAdjustment);
     }
     // 6. The mover's own square change.
-    const int16_t* table = GetEvalTable(piece, c);
+    const int16_t* table = EvalRow(piece, c);
     AddPsq(c, -(table[m.to] - table[m.from]));
 }

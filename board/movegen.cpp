@@ -285,6 +285,74 @@ static Move* GeneratePieceMoves(Move* out, bool capturesOnly) {
     return out;
 }
 
+// Number of moves GeneratePawnMoves would write for the pawn on s of side c (all of them).
+static inline int CountPawnMoves(Square s, int c, Square ep) {
+    const int p = pos.pinDirection[s];
+    const int each = OnSeventhRank(s, c) ? 4 : 1;
+    int n = 0;
+    if (PinAllows(p, 16) && pos.board[pawnPushTable[c][s][0]] == 0) {
+        const Square b = pawnPushTable[c][s][1];
+        n += each + (b && each == 1 && pos.board[b] == 0);
+    }
+    const int16_t* steps = c == White ? whitePawnCaptureOffsets : blackPawnCaptureOffsets;
+    for (int k = 0; k < 2; k++) {
+        if (p != 0 && !PinAllows(p, steps[k])) continue;
+        const Square t = pawnCaptureTable[c][s][k];
+        if (!t) continue;
+        if (t == ep) n += !EnPassantExposesKing(s, pawnPushTable[c ^ 1][t][0]);
+        else n += IsEnemy(pos.board[t], c) ? each : 0;
+    }
+    return n;
+}
+
+// Number of moves GenerateSliderMoves would write for the slider on s (rays and steps as there).
+static inline int CountSliderMoves(Square s, int c, const Square* rays, int rayLength, const int16_t* steps) {
+    const int p = pos.pinDirection[s];
+    int n = 0;
+    for (int d = 0; d < 4; d++) {
+        if (p != 0 && !PinAllows(p, steps[d])) continue;
+        const Square* r = rays + d * rayLength;
+        for (; *r && pos.board[*r] == 0; r++) n++;
+        if (*r) n += (pos.board[*r] & 1) != c;
+    }
+    return n;
+}
+
+// Scratch block for the moves that CountMoves has generated rather than counted (king steps, evasions).
+static Move countScratch[WorkingMoves];
+
+int CountMoves() {
+    ComputeCheckAndPins();
+    const int c = pos.sideToMove;
+    int n = 0;
+    if (pos.checkCount == 1) {
+        n = static_cast<int>(GenerateEvasions(countScratch) - countScratch);
+    } else if (pos.checkCount == 2) {
+        n = static_cast<int>(GenerateKingMoves(pos.kingSquare[c], countScratch) - countScratch);
+    } else if (pos.checkCount == 0) {
+        const Square ep = pos.epSquare[pos.ply];
+        for (int i = 0; i < pos.pieceCount[c]; i++) {
+            const Square s = pos.pieceList[c][i].square;
+            const Piece p = pos.pieceList[c][i].piece;
+            if (p & Pawn) {
+                n += CountPawnMoves(s, c, ep);
+            } else if (p & Knight) {
+                if (pos.pinDirection[s] != 0) continue;
+                const Square* targets = knightTargets[s];
+                for (int j = 0; j < 8 && targets[j]; j++) n += IsTarget(pos.board[targets[j]], c);
+            } else if (p & King) {
+                n += static_cast<int>(GenerateKingMoves(s, countScratch) - countScratch);
+            } else {
+                if (p & DiagonalSlider) n += CountSliderMoves(s, c, &bishopRays[s][0][0], 13, bishopDirections);
+                if (p & OrthogonalSlider) n += CountSliderMoves(s, c, &rookRays[s][0][0], 14, rookDirections);
+            }
+        }
+    } else {
+        printf("Error (times in check): %d\n", pos.checkCount);
+    }
+    return n > 255 ? 255 : n;
+}
+
 // Released lists kept for reuse. Every list is a block of WorkingMoves entries, so the generators write
 // straight into it and a node's list costs neither an allocation nor a copy once the pool has filled;
 // the counters still count the lists handed out.

@@ -193,6 +193,16 @@ static constexpr EvalTypeMap BuildEvalTypeMap() {
 }
 static constexpr EvalTypeMap evalTypeOfCode = BuildEvalTypeMap();
 
+static constexpr std::array<int16_t*, 256> BuildEvalRowByCode() {
+    std::array<int16_t*, 256> rows{};
+    for (int code = 0; code < 256; code++) {
+        const uint8_t type = evalTypeOfCode.type[code];
+        rows[code] = type == EvalTypeCount ? nullptr : evalTable[type][code & 1];
+    }
+    return rows;
+}
+extern const std::array<int16_t*, 256> evalRowByCode = BuildEvalRowByCode();
+
 // Row handed out for a code with no kind bit: such a piece adds nothing to psqSum. Callers only read it.
 static int16_t noPieceRow[SquareCount];
 

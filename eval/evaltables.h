@@ -1,6 +1,8 @@
 // Material values, piece-square tables and the evaluation sums.
 #pragma once
 
+#include <array>
+
 #include "position.h"
 
 // evalTable type order.
@@ -49,6 +51,9 @@ int16_t PsqSumOf(int colour);
 void ComputePsqSums();
 // The evalTable row of the piece type of code for colour; reports a code with no type bit and gives a row of 0.
 int16_t* GetEvalTable(Piece code, int colour);
+// GetEvalTable(code & ~1 | colour, colour) for every code, without the error line: nullptr where GetEvalTable
+// reports the code (the type does not depend on bit 0, so GetEvalTable(code, colour) is entry code & ~1 | colour).
+extern const std::array<int16_t*, 256> evalRowByCode;
 // The table-scaling step: divides the engine side's named source tables by 1000 / pawn value.
 void ScaleEvalTables();
 // The endgame switch before a game search: once both sides' material is at most 5000, the endgame phase

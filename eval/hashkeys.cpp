@@ -43,6 +43,18 @@ static constexpr KindMap BuildKindMap() {
 }
 static constexpr KindMap kindOfCode = BuildKindMap();
 
+static constexpr std::array<HashKey*, 256> BuildKeyTableByCode() {
+    HashKey(*const tables[6])[SquareCount] = {pawnHashTable, knightHashTable, bishopHashTable,
+                                              rookHashTable, queenHashTable,  kingHashTable};
+    std::array<HashKey*, 256> map{};
+    for (int code = 0; code < 256; code++) {
+        const uint8_t kind = kindOfCode.kind[code];
+        map[code] = kind == 6 ? nullptr : tables[kind][code & 1];
+    }
+    return map;
+}
+extern const std::array<HashKey*, 256> keyTableByCode = BuildKeyTableByCode();
+
 void SeedRandom(uint32_t seed) {
     randomLimb[0] = 0x330E;
     randomLimb[1] = static_cast<uint16_t>(seed & 0xFFFF);

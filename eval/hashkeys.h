@@ -1,6 +1,8 @@
 // Zobrist keys drawn from the 48-bit generator.
 #pragma once
 
+#include <array>
+
 #include "position.h"
 
 extern HashKey pawnHashTable[2][SquareCount];
@@ -26,3 +28,5 @@ void InitHashKeys();
 void CheckHashKeys();
 // The key table of the piece's type and colour, or nullptr after an error line (callers then skip the XOR).
 HashKey* GetHashTable(Piece code);
+// GetHashTable's table for every code, without the error line: nullptr where GetHashTable reports the code.
+extern const std::array<HashKey*, 256> keyTableByCode;

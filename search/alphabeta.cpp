@@ -227,14 +227,16 @@ static MoveOutcome SearchGeneratedMoves(NodeSearch& node, PathMove** slot) {
     // Check extension.
     if (pos.checkCount != 0) node.depth++;
     // A heap whose top is left to the first extraction, then lazy extraction.
-    for (int k = count / 2 - 1; k >= 1; k--) SiftDownBest(list, k, count - 1);
+    OrderedMove heap[256];
+    BuildMoveHeap(heap, list, count);
     MoveOutcome outcome = MovesSearched;
     for (int w = count - 1; w >= 0 && outcome == MovesSearched; w--) {
-        if (w > 0) SiftDownBest(list, 0, w);
-        const Move m = list[0];
+        const Move m = list[NextBestMove(heap, w)];
+        // The next move's child slot starts loading while this one is searched.
+        if (w > 0) TtPrefetchChild(list[LikelyNextMove(heap, w)]);
         if (!(node.hasRef && MoveEquals(m, node.refMove)) && !(node.hasTtMove && MoveEquals(m, node.ttMove)))
             outcome = SearchNodeMove(node, m, slot);
-        if (w > 0) list[0] = list[w];
+        heap[0] = heap[w];
     }
     ReleaseMoveList(list);
     return outcome;

@@ -72,5 +72,85 @@ void SortMoves(Move* list, int count) {
     }
 }
 
+// Rules 1 to 4 of CompareMoves as one number, lastTo being the last destination, higher for the better move:
+// a recapture sets bit 24 and keeps only the mover (rule 1 skips promotion and victim between two
+// recaptures); other moves hold promotion, victim and mover in falling weight. The mover's code is
+// inverted, the lesser piece being better.
+static inline uint32_t KeyOf(const Move& m, Square lastTo) {
+    const uint32_t mover = 255u - pos.board[m.from];
+    if (m.to == lastTo) return (1u << 24) | mover;
+    return (static_cast<uint32_t>(m.promotion) << 16) | (static_cast<uint32_t>(m.captured) << 8) | mover;
+}
+
+uint32_t OrderingKey(const Move& m) { return KeyOf(m, pos.lastToSquare); }
+
+// A heap entry's full rank, rule 5's live history counter in the low 16 bits: a > b exactly when
+// CompareMoves ranks a before b.
+static inline uint64_t RankOf(const OrderedMove& e, const uint16_t* rows) {
+    return (static_cast<uint64_t>(e.key) << 16) | rows[e.historyIndex];
+}
+
+// The history rows of the side to move as one flat array indexed by from * SquareCount + to.
+static inline const uint16_t* HistoryRows() { return &history[pos.sideToMove][0][0]; }
+
+// SiftDown<-1> over heap entries: the better child rises, the left one on a tie; a tie never moves an entry.
+static inline void SiftDownOrdered(OrderedMove* heap, int start, int last, const uint16_t* rows) {
+    const OrderedMove x = heap[start];
+    const uint64_t xRank = RankOf(x, rows);
+    int i = start;
+    for (;;) {
+        int c = 2 * i + 1;
+        if (c > last) break;
+        uint64_t cRank = RankOf(heap[c], rows);
+        if (c < last) {
+            const uint64_t rightRank = RankOf(heap[c + 1], rows);
+            if (rightRank > cRank) {
+                c++;
+                cRank = rightRank;
+            }
+        }
+        if (cRank <= xRank) break;
+        heap[i] = heap[c];
+        i = c;
+    }
+    heap[i] = x;
+}
+
+// Fills heap[0..count-1] from list and orders all of it but the root.
+void BuildMoveHeap(OrderedMove* heap, const Move* list, int count) {
+    const Square lastTo = pos.lastToSquare;
+    for (int k = 0; k < count; k++) {
+        const Move& m = list[k];
+        heap[k].key = KeyOf(m, lastTo);
+        heap[k].historyIndex = static_cast<uint16_t>(m.from * SquareCount + m.to);
+        heap[k].index = static_cast<uint8_t>(k);
+        heap[k].unused = 0;
+    }
+    const uint16_t* rows = HistoryRows();
+    for (int k = count / 2 - 1; k >= 1; k--) SiftDownOrdered(heap, k, count - 1, rows);
+}
+
+// Sifts the root within 0..last and returns the list index of the best move.
+int NextBestMove(OrderedMove* heap, int last) {
+    if (last > 0) SiftDownOrdered(heap, 0, last, HistoryRows());
+    return heap[0].index;
+}
+
+// The best of heap[last] and the root's children within 0..last-1: the next extraction's likely move.
+int LikelyNextMove(const OrderedMove* heap, int last) {
+    if (last == 0) return -1;
+    const uint16_t* rows = HistoryRows();
+    int best = last;
+    uint64_t bestRank = RankOf(heap[last], rows);
+    for (int c = 1; c <= 2 && c < last; c++) {
+        const uint64_t rank = RankOf(heap[c], rows);
+        if (rank > bestRank) {
+            best = c;
+            bestRank = rank;
+        }
+    }
+    return heap[best].index;
+}
+
 // Clears both colours' history counters.
 void ClearHistory() { memset(history, 0, sizeof(history)); }

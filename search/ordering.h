@@ -13,5 +13,26 @@ void SiftDownBest(Move* list, int start, int last);
 void SiftDownWorst(Move* list, int start, int last);
 // Sorts list[0..count-1] best first; count at least 1.
 void SortMoves(Move* list, int count);
+// One entry of a node's move heap: the move's fixed ordering key, the index of its history counter in the
+// mover's rows, and its place in the generated list.
+struct OrderedMove {
+    uint32_t key;            // OrderingKey of the move
+    uint16_t historyIndex;   // from * SquareCount + to
+    uint8_t index;           // place in the move list
+    uint8_t unused;
+};
+static_assert(sizeof(OrderedMove) == 8, "a heap entry is one 8-byte word");
+static_assert(SquareCount * SquareCount <= 65536, "history indexes fit 16 bits");
+
+// Rules 1 to 4 of CompareMoves as one number, higher for the better move, equal when those rules tie.
+uint32_t OrderingKey(const Move& m);
+// Fills heap[0..count-1] from list and orders all of it but the root, which the first NextBestMove sifts.
+void BuildMoveHeap(OrderedMove* heap, const Move* list, int count);
+// Sifts the root within 0..last (when last > 0) and returns the list index of the best move; the caller then
+// moves heap[last] to the root. The same order and ties as SiftDownBest on the moves themselves.
+int NextBestMove(OrderedMove* heap, int last);
+// The list index of the move that NextBestMove(heap, last - 1) will likely return once heap[last] has been
+// moved to the root (unless a history counter changes meanwhile); -1 when last is 0.
+int LikelyNextMove(const OrderedMove* heap, int last);
 // Clears both colours' history counters.
 void ClearHistory();

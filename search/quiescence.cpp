@@ -108,10 +108,12 @@ static bool SearchCaptureRefutation(CaptureNode& node, PathMove** slot) {
 // over; an improving move heads the slot's line.
 static void SearchCaptureList(CaptureNode& node, Move* list, int count, PathMove** slot) {
     // A heap whose top is left to the first extraction, then lazy extraction.
-    for (int k = count / 2 - 1; k >= 1; k--) SiftDownBest(list, k, count - 1);
+    OrderedMove heap[256];
+    BuildMoveHeap(heap, list, count);
     for (int w = count - 1; w >= 0; w--) {
-        if (w > 0) SiftDownBest(list, 0, w);
-        const Move m = list[0];
+        const Move m = list[NextBestMove(heap, w)];
+        // The next capture's child slot starts loading while this one is searched.
+        if (w > 0) TtPrefetchChild(list[LikelyNextMove(heap, w)]);
         if (!(node.hasRef && MoveEquals(m, node.refMove))) {
             MakeSearchMove(m);
             PathMove* child = nullptr;
@@ -130,7 +132,7 @@ static void SearchCaptureList(CaptureNode& node, Move* list, int count, PathMove
                 ReleasePath(child);
             }
         }
-        if (w > 0) list[0] = list[w];
+        heap[0] = heap[w];
     }
 }
 

@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "eval/geometry.h"
-#include "fatal.h"
 #include "eval/hashkeys.h"
+#include "fatal.h"
 #include "gamecontrol.h"
 #include "search/counters.h"
 #include "settings.h"

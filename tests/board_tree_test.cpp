@@ -1,5 +1,5 @@
 // Walks perft trees checking every node: make/unmake round trips against recomputations, the capture
-// generator against the full one, and the quick mate tests against the generated moves.
+// generator and the counting routine against the full one, and the quick mate tests against the generated moves.
 #include "board_support.h"
 
 #include <algorithm>
@@ -99,6 +99,10 @@ protected:
             }
             if (CanBlockCheck(x) != block) Fault("CanBlockCheck disagrees with " + MoveNames(moves));
         }
+        // 4. The counting routine counts exactly the generated moves.
+        const int counted = CountMoves();
+        if (counted != static_cast<int>(moves.size()))
+            Fault("CountMoves gives " + std::to_string(counted) + " for " + MoveNames(moves));
     }
 
     void Fault(const std::string& what) {

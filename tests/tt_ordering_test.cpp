@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "position.h"
@@ -186,6 +187,70 @@ TEST_F(OrderingTest, LazyExtractionYieldsBestFirst) {
         for (size_t i = 0; i + 1 < extracted.size(); i++)
             EXPECT_NE(CompareMoves(extracted[i], extracted[i + 1]), 1) << "count " << count << " at " << i;
         EXPECT_TRUE(SameMoves(extracted, std::vector<Move>(original.begin(), original.begin() + count)));
+    }
+}
+
+// The six rules written out plainly, as the reference for the keyed heap.
+static int ReferenceCompare(const Move& a, const Move& b) {
+    const bool ar = a.to == pos.lastToSquare, br = b.to == pos.lastToSquare;
+    if (ar != br) return ar ? -1 : 1;
+    if (!ar) {
+        if (a.promotion != b.promotion) return a.promotion > b.promotion ? -1 : 1;
+        if (a.captured != b.captured) return a.captured > b.captured ? -1 : 1;
+    }
+    if (pos.board[a.from] != pos.board[b.from]) return pos.board[a.from] < pos.board[b.from] ? -1 : 1;
+    const uint16_t ha = history[pos.sideToMove][a.from][a.to], hb = history[pos.sideToMove][b.from][b.to];
+    if (ha != hb) return ha > hb ? -1 : 1;
+    return 0;
+}
+
+// Random lists over few squares, pieces and counter values, so that every rule ties often: the keyed heap
+// extracts the very moves, in the very order, that SiftDownBest on the moves does, and the keys order pairs
+// as the reference does; history counters change between extractions as the search changes them.
+TEST_F(OrderingTest, KeyedHeapMatchesSiftingTheMoves) {
+    std::mt19937 rng(12345);
+    const Square squares[] = {D4, F4, C3, F3, A7, B7, E5, D5};
+    const Piece pieces[] = {Pawn, Knight, Bishop, Rook, Queen, King};
+    for (int trial = 0; trial < 400; trial++) {
+        SetUp();
+        pos.sideToMove = static_cast<uint8_t>(rng() % 2);
+        for (Square s : squares) pos.board[s] = static_cast<Piece>(pieces[rng() % 6] | pos.sideToMove);
+        pos.lastToSquare = squares[rng() % 8];
+        const int n = 1 + static_cast<int>(rng() % 40);
+        std::vector<Move> list;
+        for (int k = 0; k < n; k++) {
+            const Piece victim = rng() % 3 ? 0 : static_cast<Piece>(pieces[rng() % 5] | (pos.sideToMove ^ 1));
+            const Piece promo = rng() % 5 ? 0 : static_cast<Piece>(pieces[1 + rng() % 4] | pos.sideToMove);
+            list.push_back(M(squares[rng() % 8], squares[rng() % 8], victim, promo,
+                             static_cast<uint8_t>((victim ? Capture : 0) | (promo ? Promotion : 0))));
+            history[pos.sideToMove][list[k].from][list[k].to] = static_cast<uint16_t>(rng() % 4);
+        }
+        for (int i = 0; i < n; i++) {
+            for (int j = 0; j < n; j++) {
+                const int byKey = OrderingKey(list[i]) > OrderingKey(list[j])   ? -1
+                                  : OrderingKey(list[i]) < OrderingKey(list[j]) ? 1
+                                                                                : 0;
+                const int ref = ReferenceCompare(list[i], list[j]);
+                // Equal keys leave the order to history; different keys decide before it.
+                if (byKey != 0) {
+                    ASSERT_EQ(byKey, ref) << "trial " << trial;
+                }
+                ASSERT_EQ(CompareMoves(list[i], list[j]), ref) << "trial " << trial;
+            }
+        }
+        std::vector<Move> moves = list;
+        std::vector<OrderedMove> heap(n);
+        BuildMoveHeap(heap.data(), list.data(), n);
+        for (int k = n / 2 - 1; k >= 1; k--) SiftDownBest(moves.data(), k, n - 1);
+        for (int w = n - 1; w >= 0; w--) {
+            if (w > 0) SiftDownBest(moves.data(), 0, w);
+            const Move& keyed = list[NextBestMove(heap.data(), w)];
+            ASSERT_TRUE(MoveEquals(keyed, moves[0])) << "trial " << trial << " extraction " << w;
+            moves[0] = moves[w];
+            heap[0] = heap[w];
+            const Move& bumped = list[rng() % n];
+            if (rng() % 3 == 0) history[pos.sideToMove][bumped.from][bumped.to] += static_cast<uint16_t>(rng() % 3);
+        }
     }
 }
 

@@ -39,22 +39,19 @@ static void EndSilence() {
     }
 }
 
-// Leaves of the tree depth plies deep; the last ply is counted from the list length.
+// Leaves of the tree depth plies deep; the last ply is counted without writing its moves.
 static uint64_t Perft(int depth) {
     if (depth == 0) return 1;
+    if (depth == 1) return static_cast<uint64_t>(CountMoves());
     Move* list = nullptr;
     uint8_t count = 0;
     GenerateMoves(&list, &count);
     if (count == 0) return 0;
     uint64_t leaves = 0;
-    if (depth == 1) {
-        leaves = count;
-    } else {
-        for (int i = 0; i < count; i++) {
-            MakeMove(list[i]);
-            leaves += Perft(depth - 1);
-            UnmakeMove();
-        }
+    for (int i = 0; i < count; i++) {
+        MakeMove(list[i]);
+        leaves += Perft(depth - 1);
+        UnmakeMove();
     }
     ReleaseMoveList(list);
     return leaves;
