@@ -31,7 +31,7 @@ GameControl game;
 char lineBuffer[256];
 char wordBuffer[256];
 
-// A command other than blank lines has been handled: "uci" no longer selects the UCI front end.
+// A command other than blank lines has been handled: after it "uci" does not select the UCI front end.
 static int commandSeen = 0;
 
 // The budget that stands for "no time limit" (set by "sd"); also the cap of every computed budget.

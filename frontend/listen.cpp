@@ -52,7 +52,7 @@ void PrintAnalysisStatus() {
 enum class HeardLine {
     Blank,        // nothing
     AtOnce,       // answered or applied at once, the search going on
-    MoveNow,      // "?": the best move found so far is played now
+    MoveNow,      // "?": the best move found so far is played at once
     EndsSearch,   // the search ends without a move, the line then handled as ever
     Waits,        // handled once the move is played
 };

@@ -3,9 +3,10 @@
 
 #include <cstring>
 
+#include "board/attacks.h"
+#include "board/legality.h"
 #include "board/makemove.h"
 #include "board/moveformat.h"
-#include "board/movegen.h"
 #include "eval/evaltables.h"
 #include "frontend/commandloop.h"
 #include "frontend/input.h"
@@ -53,7 +54,7 @@ static bool PonderDue() {
     if (game.engineSide == pos.sideToMove || pos.ply + 1 >= MaxGamePlies || predictedMove.from == NoSquare)
         return false;
     const HashKey& key = pos.hashKeyHistory[pos.ply];
-    return predictedPly == pos.ply && predictedKey.low == key.low && predictedKey.high == key.high;
+    return predictedPly == pos.ply && KeyEquals(predictedKey, key);
 }
 
 // True when move is among the choices.
@@ -64,15 +65,7 @@ static bool AmongChoices(const MoveChoices& choices, const Move& move) {
     return false;
 }
 
-// True when the side to move has a legal move.
-static bool SideToMoveCanMove() {
-    Move* list = nullptr;
-    uint8_t count = 0;
-    GenerateMoves(&list, &count);
-    if (count > 0) ReleaseMoveList(list);
-    return count > 0;
-}
-
+// Keeps what a ponder search and the steps before it change.
 static void TakeSnapshot() {
     snapshot.position = pos;
     SaveEvalState(&snapshot.eval);
@@ -109,7 +102,8 @@ PonderOutcome PonderOnOpponentTime(Move* move, int16_t* score) {
     }
     TakeSnapshot();
     MakeMove(predictedMove);
-    if (!SideToMoveCanMove()) {
+    ComputeCheckAndPins();
+    if (!SideHasLegalMove()) {
         // The predicted move ends the game: nothing to think about.
         UnmakeMove();
         RestoreSnapshot();

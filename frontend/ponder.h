@@ -22,5 +22,5 @@ PonderOutcome PonderOnOpponentTime(Move* move, int16_t* score);
 // True when the line would play the predicted reply, the position before it being the one pondered on.
 bool PonderLineIsHit(const char* line);
 // The predicted move has come: it counts as the opponent's move and the ponder search becomes the engine's
-// own search, its deadline counted from the ponder search's start with the budget the clock now gives.
+// own search, its deadline counted from the ponder search's start with the budget the clock gives at the hit.
 void TakePonderHit();

@@ -16,6 +16,7 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
+#include "board/legality.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/evaltables.h"
@@ -71,7 +72,7 @@ static int pondering = 0;   // "go ponder" until "ponderhit"
 static int quitRequested = 0;
 static int endOfInput = 0;
 
-// What a search may use once it is no longer a ponder search.
+// The time limits of a search that is not pondering, and of a ponder search after its ponderhit.
 struct TimedLimits {
     int64_t budget;
     int fixedTime;
@@ -112,6 +113,7 @@ static bool ParseInteger(const char* word, int64_t* value) {
     return true;
 }
 
+// v bounded to [low, high].
 static int64_t Clamp(int64_t v, int64_t low, int64_t high) { return v < low ? low : (v > high ? high : v); }
 
 // True when the two words agree ignoring case.
@@ -216,12 +218,14 @@ static void NewGame() {
     playedWords.clear();
 }
 
+// Starts a new game unless one has been set up.
 static void EnsureGameReady() {
     if (!game.gameInitialised) NewGame();
 }
 
 // ---- Identification and options -------------------------------------------------------------------------
 
+// The answer to "uci": the identification, the options, "uciok".
 static void PrintIdentification() {
     printf("id name Velmora %s\n", engineVersion);
     fputs("id author Q.Dorvane\n", stdout);
@@ -359,7 +363,7 @@ static bool PlayWords(const std::vector<std::string>& words, size_t from) {
     return ok;
 }
 
-// The same base as now: takes back to the moves both lists share and plays on, so that the evaluation state
+// A "position" line with the current base: takes back to the moves both lists share and plays on, so that the evaluation state
 // evolves as in a game played move by move. All or nothing.
 static void PlayFromSameBase(const std::vector<std::string>& words) {
     size_t common = 0;
@@ -559,7 +563,7 @@ static void PonderHit() {
     if (!game.searchUntilStopped && ReadClockMs() >= searchDeadline) stopRequested = 1;
 }
 
-// A line that arrived during a search: "isready", "stop", "ponderhit" and "quit" act now, others wait.
+// A line that arrived during a search: "isready", "stop", "ponderhit" and "quit" act at once, others wait.
 static void HandleLineWhileSearching(const char* line) {
     char word[32];
     const char* p = line;
@@ -636,13 +640,8 @@ static void PrintBestMove(const Move& move) {
 
 // True when the side to move has a legal move; else prints the depth-0 line of mate or stalemate.
 static bool HasLegalMove() {
-    Move* list = nullptr;
-    uint8_t count = 0;
-    GenerateMoves(&list, &count);
-    if (count != 0) {
-        ReleaseMoveList(list);
-        return true;
-    }
+    ComputeCheckAndPins();
+    if (SideHasLegalMove()) return true;
     const bool mated = IsAttacked(pos.kingSquare[pos.sideToMove], pos.sideToMove ^ 1);
     fputs(mated ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n", stdout);
     return false;

@@ -15,34 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/xboard/match_common.sh"
 
-xboard=$(find_program xboard) || xboard=
-xvfb=$(find_program xvfb-run) || xvfb=
-fairymax=$(find_program fairymax) || fairymax=
-polyglot=$(find_program polyglot) || polyglot=
-missing=
-[ -n "$xboard" ] || missing="$missing xboard"
-[ -n "$xvfb" ] || missing="$missing xvfb-run"
-[ -n "$fairymax" ] || missing="$missing fairymax"
-[ -n "$polyglot" ] || missing="$missing polyglot"
-command -v python3 >/dev/null 2>&1 || missing="$missing python3"
-# Exit status 77: the test could not run here, and CTest reports it as skipped.
-if [ -n "$missing" ]; then
-  echo "SKIP:$missing not installed (apt-get install xboard xvfb fairymax polyglot python3)"
-  exit 77
-fi
-if [ "${VELMORA_SANITIZE:-OFF}" = "ON" ]; then
-  echo "SKIP: matches are not played with the sanitizer build (too slow for the clock)"
-  exit 77
-fi
-
-engine=${VELMORA_BINARY:-${VELMORA_BUILD_DIR:-$here/../build}/velmora}
-if [ ! -x "$engine" ]; then
-  echo "FAIL: engine binary $engine not found"
-  exit 1
-fi
-case "$engine" in
-  *[[:space:]{}]*) echo "FAIL: xboard cannot start an engine whose path ($engine) holds blanks or braces"; exit 1 ;;
-esac
+check_match_programs "matches" polyglot
 
 out=${VELMORA_BUILD_DIR:-$(mktemp -d)}/polyglot-match
 rm -rf "$out"
@@ -74,12 +47,7 @@ status=0
 echo "xboard matches through polyglot against fairymax ($(basename "$fairymax")), $(( $(date +%s) - start_time )) s:"
 for name in "${matches[@]}"; do
   dir=$out/$name
-  rc=$(cat "$dir/status" 2>/dev/null || echo missing)
-  if [ "$rc" = 124 ]; then
-    echo "  FAIL: $name: xboard did not finish within $(cat "$dir/limit") s"
-    status=1
-  fi
-  touch "$dir/games.pgn"
+  check_match_finished "$name"
   python3 "$here/xboard/check_match.py" "$name" 2 "$dir" || status=1
   # The UCI talk as polyglot logged it: the engine's handshake, the search
   # requests of the match, and no line of the engine naming a problem with

@@ -23,32 +23,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 . "$here/xboard/match_common.sh"
 
-xboard=$(find_program xboard) || xboard=
-xvfb=$(find_program xvfb-run) || xvfb=
-fairymax=$(find_program fairymax) || fairymax=
-missing=
-[ -n "$xboard" ] || missing="$missing xboard"
-[ -n "$xvfb" ] || missing="$missing xvfb-run"
-[ -n "$fairymax" ] || missing="$missing fairymax"
-command -v python3 >/dev/null 2>&1 || missing="$missing python3"
-# Exit status 77: the test could not run here, and CTest reports it as skipped.
-if [ -n "$missing" ]; then
-  echo "SKIP:$missing not installed (apt-get install xboard xvfb fairymax python3)"
-  exit 77
-fi
-if [ "${VELMORA_SANITIZE:-OFF}" = "ON" ]; then
-  echo "SKIP: xboard matches are not played with the sanitizer build (too slow for the clock)"
-  exit 77
-fi
-
-engine=${VELMORA_BINARY:-${VELMORA_BUILD_DIR:-$here/../build}/velmora}
-if [ ! -x "$engine" ]; then
-  echo "FAIL: engine binary $engine not found"
-  exit 1
-fi
-case "$engine" in
-  *[[:space:]{}]*) echo "FAIL: xboard cannot start an engine whose path ($engine) holds blanks or braces"; exit 1 ;;
-esac
+check_match_programs "xboard matches"
 
 out=${VELMORA_BUILD_DIR:-$(mktemp -d)}/xboard-match
 rm -rf "$out"
@@ -103,12 +78,7 @@ status=0
 echo "xboard matches against fairymax ($(basename "$fairymax")), $(( $(date +%s) - start_time )) s:"
 for name in "${matches[@]}"; do
   dir=$out/$name
-  rc=$(cat "$dir/status" 2>/dev/null || echo missing)
-  if [ "$rc" = 124 ]; then
-    echo "  FAIL: $name: xboard did not finish within $(cat "$dir/limit") s"
-    status=1
-  fi
-  touch "$dir/games.pgn"
+  check_match_finished "$name"
   case $name in
     start|ponder) labels=() ;;
     setup) labels=("Black to move, castling" "Black to move, castling") ;;

@@ -1,5 +1,5 @@
-# Shared by the match tests: finding the programs and playing one headless
-# xboard match (sourced, not run).
+# Shared by the match tests: finding the programs, the checks before a match
+# and playing one headless xboard match (sourced, not run).
 
 # The path of a program, also when Debian puts it in /usr/games.
 find_program() {
@@ -36,3 +36,50 @@ run_match() {
   )
 }
 
+
+# The checks before any match: sets xboard, xvfb, fairymax and one variable
+# per further program named in the arguments to its path, and engine to the
+# engine binary; exits 77 (reported as skipped by CTest) when a program is
+# missing or the build is the sanitizer's, and 1 when the engine cannot be
+# started by xboard. $1 names the matches in the sanitizer's skip line;
+# reads here.
+check_match_programs() {
+  local what=$1
+  shift
+  local missing= prog path
+  for prog in xboard xvfb-run fairymax "$@"; do
+    path=$(find_program "$prog") || { path=; missing="$missing $prog"; }
+    printf -v "${prog%-run}" '%s' "$path"
+  done
+  command -v python3 >/dev/null 2>&1 || missing="$missing python3"
+  if [ -n "$missing" ]; then
+    echo "SKIP:$missing not installed (apt-get install xboard xvfb fairymax${*:+ $*} python3)"
+    exit 77
+  fi
+  if [ "${VELMORA_SANITIZE:-OFF}" = "ON" ]; then
+    echo "SKIP: $what are not played with the sanitizer build (too slow for the clock)"
+    exit 77
+  fi
+
+  engine=${VELMORA_BINARY:-${VELMORA_BUILD_DIR:-$here/../build}/velmora}
+  if [ ! -x "$engine" ]; then
+    echo "FAIL: engine binary $engine not found"
+    exit 1
+  fi
+  case "$engine" in
+    *[[:space:]{}]*) echo "FAIL: xboard cannot start an engine whose path ($engine) holds blanks or braces"; exit 1 ;;
+  esac
+}
+
+# After the match $1 (in $out/$1): sets status to 1 when the time bound
+# ended xboard, and leaves a games.pgn file (empty if xboard wrote none)
+# for the checker.
+check_match_finished() {
+  local dir=$out/$1 rc
+  rc=$(cat "$dir/status" 2>/dev/null || echo missing)
+  if [ "$rc" = 124 ]; then
+    echo "  FAIL: $1: xboard did not finish within $(cat "$dir/limit") s"
+    status=1
+  fi
+  touch "$dir/games.pgn"
+}
