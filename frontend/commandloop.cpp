@@ -17,9 +17,9 @@
 #include "frontend/gamesetup.h"
 #include "frontend/history.h"
 #include "frontend/input.h"
+#include "frontend/lineword.h"
 #include "frontend/listen.h"
 #include "frontend/moveinput.h"
-#include "frontend/ponder.h"
 #include "frontend/result.h"
 #include "frontend/uci.h"
 #include "position.h"
@@ -41,12 +41,6 @@ static const int64_t ClockSafetyMargin = 100;
 
 // Limits v to [low, high].
 static int64_t Clamp(int64_t v, int64_t low, int64_t high) { return v < low ? low : (v > high ? high : v); }
-
-// Skips blanks; returns the first other character.
-static const char* SkipBlanks(const char* p) {
-    while (*p && isspace(static_cast<unsigned char>(*p))) p++;
-    return p;
-}
 
 // The text after the line's first word.
 static const char* AfterFirstWord(const char* line) {
@@ -99,31 +93,6 @@ static bool ReadSeconds(const char** p, int64_t* milliseconds) {
     *p = s;
     return true;
 }
-
-// Copies the first word of text (at most size - 1 characters) into out; false if there is none.
-static bool ReadWord(const char* text, char* out, size_t size) {
-    const char* p = SkipBlanks(text);
-    size_t n = 0;
-    while (p[n] && !isspace(static_cast<unsigned char>(p[n])) && n + 1 < size) {
-        out[n] = p[n];
-        n++;
-    }
-    out[n] = 0;
-    return n > 0;
-}
-
-bool ReadLineWord(const char* line, char* out, size_t size) { return ReadWord(line, out, size); }
-
-// Characters no move word holds: a line with any of them is a command (or an unknown one), never a move.
-static const char* const NonMoveCharacters = "ijklmopstuvwxyz90";
-
-bool LineMayBeMove(const char* line, const char* word) {
-    // "hard" and "?" are the commands spelled without such a character ("." only while analysing).
-    return strpbrk(line, NonMoveCharacters) == nullptr && strcmp(word, "hard") != 0 && strcmp(word, "?") != 0;
-}
-
-// True when the line holds nothing but blanks.
-static bool IsBlankLine(const char* line) { return *SkipBlanks(line) == 0; }
 
 // Sets up the tables and the starting position if no game has been set up yet (as a first "go" does).
 // Commands that need a position before the first "new" or "go" set one up first; the force mode is kept,
@@ -284,7 +253,7 @@ static void CommandA2a3() {
         char nextLine[256];
         if (PeekInputLine(nextLine, sizeof nextLine)) {
             char next[256];
-            if (ReadWord(nextLine, next, sizeof next) && strcmp(next, "edit") == 0) {
+            if (ReadLineWord(nextLine, next, sizeof next) && strcmp(next, "edit") == 0) {
                 game.blackToMoveMarker = 1;
                 return;
             }
@@ -316,7 +285,7 @@ static void CommandGo() {
 // "variant V": only "normal" is played; a word longer than 99 characters is cut, no word counts as "normal".
 static void CommandVariant(const char* args) {
     char variant[100];
-    if (ReadWord(args, variant, sizeof variant) && strcmp(variant, "normal") != 0) {
+    if (ReadLineWord(args, variant, sizeof variant) && strcmp(variant, "normal") != 0) {
         printf("Error (unsupported variant):%s\n", variant);
     }
 }
@@ -392,7 +361,7 @@ static void CommandPing(const char* args) {
 // "name X": the opponent's name, "unknown" without a word.
 static void CommandName(const char* args) {
     char name[256];
-    if (!ReadWord(args, name, sizeof name)) strcpy(name, "unknown");
+    if (!ReadLineWord(args, name, sizeof name)) strcpy(name, "unknown");
     printf("opponent's name is %s\n", name);
     if (game.icsMode) printf("tellics say Velmora is playing %s\n", name);
 }
@@ -487,7 +456,7 @@ static bool ExecuteCommand(const char* word) {
     // The status request of analysis; outside analysis "." is a move word.
     else if (game.analyzeMode && Is(word, ".")) PrintAnalysisStatus();
     // No character a move cannot hold: the opponent's move (or one typed in force mode).
-    else if (strpbrk(lineBuffer, NonMoveCharacters) == nullptr) CommandMove();
+    else if (LineMayBeMove(lineBuffer, word)) CommandMove();
     else if (game.moveNumber != 0) printf("Error (unknown command): %s\n", word);
     return true;
 }
@@ -517,7 +486,7 @@ static TurnOutcome EngineTurn() {
     Move move = Move{0, 0, 0, 0, 0};
     int16_t score = game.lastScore;
     ClearPonderPrediction();
-    StartListening(false);
+    StartListening(false, HandleLineDuringSearch);
     Think(static_cast<int8_t>(game.searchDepth & 0xFF), &move, &score);
     StopListening();
     // A line that allows no move ended the search: it is read next, and the score is not the game's.
@@ -563,7 +532,7 @@ static TurnOutcome PlaySearchResult(const Move& move) {
 static TurnOutcome PonderTurn() {
     Move move = Move{0, 0, 0, 0, 0};
     int16_t score = game.lastScore;
-    if (PonderOnOpponentTime(&move, &score) != PonderOutcome::Hit) return TurnReadInput;
+    if (PonderOnOpponentTime(&move, &score, HandleLineDuringSearch) != PonderOutcome::Hit) return TurnReadInput;
     game.lastScore = score;
     return PlaySearchResult(move);
 }
@@ -581,7 +550,7 @@ static bool HandleLine() {
     // 11. The console prompt.
     if (!game.xboardMode) fputs("\n> ", stdout);
     // 12. The first word.
-    ReadWord(lineBuffer, wordBuffer, sizeof wordBuffer);
+    ReadLineWord(lineBuffer, wordBuffer, sizeof wordBuffer);
     // 13-14. The command of that name, else a move, else an unknown command.
     return ExecuteCommand(wordBuffer);
 }
@@ -594,7 +563,7 @@ void HandleLineDuringSearch(const char* line) {
 // True when the line is the status request of analysis: "." as its first word.
 static bool IsStatusRequest(const char* line) {
     char word[256];
-    return ReadWord(line, word, sizeof word) && strcmp(word, ".") == 0;
+    return ReadLineWord(line, word, sizeof word) && strcmp(word, ".") == 0;
 }
 
 // Runs until end of input, a resignation, a draw claim or "quit".

@@ -1,31 +1,31 @@
-// The xboard front end's answers to input while a search runs.
+// The xboard front end's answers to input while a search runs, and pondering: the predicted reply, the
+// snapshot that a missed prediction restores, and the hit.
 #include "frontend/listen.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/commandloop.h"
+#include "board/attacks.h"
+#include "board/legality.h"
+#include "board/makemove.h"
+#include "board/moveformat.h"
+#include "eval/evaltables.h"
 #include "frontend/input.h"
-#include "frontend/ponder.h"
+#include "frontend/lineword.h"
+#include "frontend/moveinput.h"
+#include "frontend/result.h"
 #include "gamecontrol.h"
 #include "search/alphabeta.h"
+#include "search/think.h"
 #include "search/timecontrol.h"
+#include "settings.h"
 
 InputVerdict (*searchInputCheck)() = XboardSearchInputCheck;
 
-// The line without its leading blanks.
-static const char* LineStart(const char* line) {
-    while (*line && isspace(static_cast<unsigned char>(*line))) line++;
-    return line;
-}
-
-// True when the line holds nothing but blanks.
-static bool IsBlank(const char* line) { return *LineStart(line) == 0; }
-
 // True when the line is the status request: "." as its first word.
 static bool IsStatusRequest(const char* line) {
-    const char* p = LineStart(line);
+    const char* p = SkipBlanks(line);
     return p[0] == '.' && (p[1] == 0 || isspace(static_cast<unsigned char>(p[1])));
 }
 
@@ -46,6 +46,99 @@ void PrintAnalysisStatus() {
     TrimmedMoveText(p.moveText, move);
     printf("stat01: %ld %lu %d %d %d%s%s\n", centiseconds, static_cast<unsigned long>(nodes), p.depth, movesLeft,
            p.moveCount, move[0] != 0 ? " " : "", move);
+}
+
+// The prediction and the position it answers (its ply and key).
+static Move predictedMove = Move{0, 0, 0, 0, 0};
+static uint16_t predictedPly = 0;
+static HashKey predictedKey = HashKey{0, 0};
+// The position before the predicted move, as the opponent's move is matched against it.
+static MoveChoices ponderChoices;
+static bool hitTaken = false;
+
+// Everything a ponder search and the steps before it change, kept to be put back on a miss.
+struct PonderSnapshot {
+    Position position;
+    EvalState eval;
+    Settings settings;
+    int32_t resignStreak;
+    int drawOfferPending, drawClaimPending, lonePawnDoubled;
+    int moveNowRequested, abortSearch;
+    uint8_t engineSide;
+};
+static PonderSnapshot snapshot;
+
+void NotePonderPrediction(const Move& reply) {
+    predictedMove = reply;
+    predictedPly = pos.ply;
+    predictedKey = pos.hashKeyHistory[pos.ply];
+}
+
+void ClearPonderPrediction() { predictedMove = Move{0, 0, 0, 0, 0}; }
+
+// True when a ponder search is due: pondering on, a game in progress with the opponent to move, and a
+// prediction made for this very position.
+static bool PonderDue() {
+    if (!game.ponderOn || !game.gameInitialised || game.forceMode || game.analyzeMode || game.positionInvalid)
+        return false;
+    if (game.engineSide == pos.sideToMove || pos.ply + 1 >= MaxGamePlies || predictedMove.from == NoSquare)
+        return false;
+    const HashKey& key = pos.hashKeyHistory[pos.ply];
+    return predictedPly == pos.ply && KeyEquals(predictedKey, key);
+}
+
+// True when move is among the choices.
+static bool AmongChoices(const MoveChoices& choices, const Move& move) {
+    for (int i = 0; i < choices.count; i++) {
+        if (MoveEquals(choices.moves[i], move)) return true;
+    }
+    return false;
+}
+
+// Keeps what a ponder search and the steps before it change.
+static void TakeSnapshot() {
+    snapshot.position = pos;
+    SaveEvalState(&snapshot.eval);
+    snapshot.settings = settings;
+    snapshot.resignStreak = resignStreak;
+    snapshot.drawOfferPending = drawOfferPending;
+    snapshot.drawClaimPending = drawClaimPending;
+    snapshot.lonePawnDoubled = lonePawnDoubled;
+    snapshot.moveNowRequested = game.moveNowRequested;
+    snapshot.abortSearch = game.abortSearch;
+    snapshot.engineSide = game.engineSide;
+}
+
+// Puts back what TakeSnapshot kept.
+static void RestoreSnapshot() {
+    pos = snapshot.position;
+    RestoreEvalState(snapshot.eval);
+    settings = snapshot.settings;
+    resignStreak = snapshot.resignStreak;
+    drawOfferPending = snapshot.drawOfferPending;
+    drawClaimPending = snapshot.drawClaimPending;
+    lonePawnDoubled = snapshot.lonePawnDoubled;
+    game.moveNowRequested = snapshot.moveNowRequested;
+    game.abortSearch = snapshot.abortSearch;
+    game.engineSide = snapshot.engineSide;
+}
+
+// True when the line would play the predicted reply, the position before it being the one pondered on.
+static bool PonderLineIsHit(const char* line) {
+    char word[256];
+    if (!ReadLineWord(line, word, sizeof word) || !LineMayBeMove(line, word)) return false;
+    Move chosen;
+    return ChooseMove(ponderChoices, word, &chosen) && MoveEquals(chosen, predictedMove);
+}
+
+// The predicted move has come: it counts as the opponent's move and the ponder search becomes the engine's
+// own search, its deadline counted from the ponder search's start with the budget the clock gives at the hit.
+static void TakePonderHit() {
+    // What accepting the opponent's move does besides playing it (the move is on the board already).
+    game.moveNumber++;
+    hitTaken = true;
+    game.searchUntilStopped = 0;
+    SetSearchDeadlines();
 }
 
 // What a line heard during the engine's own or a ponder search asks for.
@@ -85,13 +178,15 @@ static HeardLine ClassifyHeardLine(const char* line, bool pondering) {
 }
 
 // The state of the search the command loop listens for (reset by StartListening).
-static bool listening = false;         // the command loop's own or ponder search runs
-static bool ponderListening = false;   // the search is a ponder search that has had no hit yet
-static bool stopHeld = false;          // a line has stopped the search: it stays stopped
-static bool abandoned = false;         // a line has ended the engine's own search without a move
+static bool listening = false;                            // the command loop's own or ponder search runs
+static bool ponderListening = false;                      // the search is a ponder search that has had no hit yet
+static bool stopHeld = false;                             // a line has stopped the search: it stays stopped
+static bool abandoned = false;                            // a line has ended the engine's own search without a move
+static void (*lineHandler)(const char* line) = nullptr;   // acts on the lines applied as the search goes on
 
-void StartListening(bool pondering) {
+void StartListening(bool pondering, void (*handleLine)(const char* line)) {
     listening = true;
+    lineHandler = handleLine;
     ponderListening = pondering;
     stopHeld = false;
     abandoned = false;
@@ -99,7 +194,8 @@ void StartListening(bool pondering) {
 
 void StopListening() { listening = false; }
 
-bool ListeningStopped() { return stopHeld; }
+// True once a line has stopped the search listened for.
+static bool ListeningStopped() { return stopHeld; }
 
 bool SearchAbandoned() { return abandoned; }
 
@@ -151,7 +247,7 @@ static void ListenToWaitingLines() {
             stopHeld = true;
             return;
         }
-        HandleLineDuringSearch(line);
+        lineHandler(line);
     }
 }
 
@@ -161,9 +257,9 @@ static InputVerdict AnalysisInputCheck() {
     while (InputPending()) {
         // End of input, or a line the command loop handles: the search ends so that it can.
         if (!PeekInputLine(line, sizeof line)) return InputVerdict::Stop;
-        if (!IsStatusRequest(line) && !IsBlank(line)) return InputVerdict::Stop;
+        if (!IsStatusRequest(line) && !IsBlankLine(line)) return InputVerdict::Stop;
         ReadInputLine(line, sizeof line);
-        if (IsBlank(line)) continue;
+        if (IsBlankLine(line)) continue;
         if (!game.xboardMode) fputs("\n> ", stdout);
         PrintAnalysisStatus();
     }
@@ -175,4 +271,44 @@ InputVerdict XboardSearchInputCheck() {
     if (!listening) return InputVerdict::Continue;
     ListenToWaitingLines();
     return stopHeld ? InputVerdict::Stop : InputVerdict::Continue;
+}
+
+PonderOutcome PonderOnOpponentTime(Move* move, int16_t* score, void (*handleLine)(const char* line)) {
+    if (!PonderDue()) return PonderOutcome::NotStarted;
+    ListMoveChoices(&ponderChoices);
+    if (!AmongChoices(ponderChoices, predictedMove)) {
+        ClearPonderPrediction();
+        return PonderOutcome::NotStarted;
+    }
+    TakeSnapshot();
+    MakeMove(predictedMove);
+    ComputeCheckAndPins();
+    if (!SideHasLegalMove()) {
+        // The predicted move ends the game: nothing to think about.
+        UnmakeMove();
+        RestoreSnapshot();
+        ClearPonderPrediction();
+        return PonderOutcome::NotStarted;
+    }
+    // The steps the engine's turn takes before its search, as they would be after this move.
+    SwitchToEndgameIfDue();
+    if (game.moveNumber + 1 > 0) ReviewMaterial();
+
+    hitTaken = false;
+    game.searchUntilStopped = 1;
+    StartListening(true, handleLine);
+    Think(static_cast<int8_t>(game.searchDepth & 0xFF), move, score);
+    // A search that ended by itself waits for the line that decides.
+    while (!hitTaken && !ListeningStopped()) {
+        char line[InputPieceLength + 1];
+        if (!PeekInputLine(line, sizeof line)) break;
+        XboardSearchInputCheck();
+    }
+    const bool withoutMove = SearchAbandoned();
+    StopListening();
+    game.searchUntilStopped = 0;
+    if (hitTaken) return withoutMove ? PonderOutcome::Abandoned : PonderOutcome::Hit;
+    UnmakeMove();
+    RestoreSnapshot();
+    return PonderOutcome::Stopped;
 }

@@ -16,7 +16,6 @@
 #include "frontend/commandloop.h"
 #include "frontend/input.h"
 #include "frontend/listen.h"
-#include "frontend/ponder.h"
 #include "frontend/result.h"
 #include "gamecontrol.h"
 #include "position.h"
