@@ -560,12 +560,6 @@ void HandleLineDuringSearch(const char* line) {
     HandleLine();
 }
 
-// True when the line is the status request of analysis: "." as its first word.
-static bool IsStatusRequest(const char* line) {
-    char word[256];
-    return ReadLineWord(line, word, sizeof word) && strcmp(word, ".") == 0;
-}
-
 // Runs until end of input, a resignation, a draw claim or "quit".
 void CommandLoop() {
     game.forceMode = 1;

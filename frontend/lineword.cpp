@@ -11,6 +11,11 @@ const char* SkipBlanks(const char* p) {
 
 bool IsBlankLine(const char* line) { return *SkipBlanks(line) == 0; }
 
+bool IsStatusRequest(const char* line) {
+    const char* p = SkipBlanks(line);
+    return p[0] == '.' && (p[1] == 0 || isspace(static_cast<unsigned char>(p[1])));
+}
+
 bool ReadLineWord(const char* line, char* out, size_t size) {
     const char* p = SkipBlanks(line);
     size_t n = 0;

@@ -9,5 +9,7 @@ const char* SkipBlanks(const char* p);
 bool IsBlankLine(const char* line);
 // Copies the first word of line (at most size - 1 characters) into out; false if there is none.
 bool ReadLineWord(const char* line, char* out, size_t size);
+// True when the line is the status request of analysis: "." as its first word.
+bool IsStatusRequest(const char* line);
 // True when the command loop would take a line with this first word for a move.
 bool LineMayBeMove(const char* line, const char* word);

@@ -23,12 +23,6 @@
 
 InputVerdict (*searchInputCheck)() = XboardSearchInputCheck;
 
-// True when the line is the status request: "." as its first word.
-static bool IsStatusRequest(const char* line) {
-    const char* p = SkipBlanks(line);
-    return p[0] == '.' && (p[1] == 0 || isspace(static_cast<unsigned char>(p[1])));
-}
-
 // Copies the display text of a move without its blanks.
 static void TrimmedMoveText(const char* text, char out[8]) {
     int n = 0;
