@@ -26,9 +26,13 @@ import time
 class Engine:
     """One engine process in its own working directory (so no configuration file is read)."""
 
-    def __init__(self, path):
+    def __init__(self, command):
+        """command: the engine's path, or a list of the program and its arguments."""
         self.dir = tempfile.mkdtemp(prefix="velmora-time-")
-        self.proc = subprocess.Popen([path], cwd=self.dir, stdin=subprocess.PIPE,
+        argv = [command] if isinstance(command, str) else list(command)
+        if os.sep in argv[0]:
+            argv[0] = os.path.abspath(argv[0])  # the process starts in its own directory
+        self.proc = subprocess.Popen(argv, cwd=self.dir, stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, bufsize=0)
         self.pending = b""
 

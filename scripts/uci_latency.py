@@ -11,50 +11,29 @@ goal and to stockfish's.
 """
 import os
 import random
-import select
 import shutil
 import statistics
-import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from time_per_move import Engine  # noqa: E402
 
-class Engine:
-    def __init__(self, command):
-        self.proc = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
-        self.buffer = b""
 
-    def send(self, line):
-        self.proc.stdin.write((line + "\n").encode())
-
-    def wait_line(self, prefix, timeout=30.0):
-        """Reads until a line starting with prefix; returns the time it arrived."""
-        end = time.monotonic() + timeout
-        while True:
-            while b"\n" in self.buffer:
-                line, self.buffer = self.buffer.split(b"\n", 1)
-                if line.decode(errors="replace").startswith(prefix):
-                    return time.monotonic()
-            left = end - time.monotonic()
-            ready, _, _ = select.select([self.proc.stdout], [], [], max(0.0, left))
-            if not ready:
-                raise TimeoutError("no line starting with %r" % prefix)
-            data = os.read(self.proc.stdout.fileno(), 65536)
-            if not data:
-                raise EOFError("the engine ended")
-            self.buffer += data
-
-    def quit(self):
-        self.send("quit")
-        self.proc.wait(10)
+def arrival(e, prefix, timeout=30.0):
+    """The time a line starting with prefix arrived; raises when none came in time."""
+    line, when = e.wait_for(prefix, timeout)
+    if line is None:
+        raise TimeoutError("no line starting with %r" % prefix)
+    return when
 
 
 def measure(command, trials, ponder):
     e = Engine(command)
     e.send("uci")
-    e.wait_line("uciok")
+    arrival(e, "uciok")
     e.send("isready")
-    e.wait_line("readyok")
+    arrival(e, "readyok")
     stops, readies, ponderhits = [], [], []
     rng = random.Random(1)
     for i in range(trials):
@@ -63,19 +42,19 @@ def measure(command, trials, ponder):
         time.sleep(rng.uniform(0.05, 0.4))
         sent = time.monotonic()
         e.send("isready")
-        readies.append((e.wait_line("readyok") - sent) * 1000)
+        readies.append((arrival(e, "readyok") - sent) * 1000)
         time.sleep(rng.uniform(0.02, 0.2))
         sent = time.monotonic()
         e.send("stop")
-        stops.append((e.wait_line("bestmove") - sent) * 1000)
+        stops.append((arrival(e, "bestmove") - sent) * 1000)
         if ponder:
             e.send("position startpos moves d2d4 d7d5")
             e.send("go ponder wtime 2000 btime 2000")
             time.sleep(0.3)
             sent = time.monotonic()
             e.send("ponderhit")
-            ponderhits.append((e.wait_line("bestmove") - sent) * 1000)
-    e.quit()
+            ponderhits.append((arrival(e, "bestmove") - sent) * 1000)
+    e.close()
     return stops, readies, ponderhits
 
 
