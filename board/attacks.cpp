@@ -6,7 +6,7 @@
 // Colour value (1 White, 0 Black) of a colour argument where anything but 1 means Black.
 static inline int ColourOf(int colour) { return colour == 1 ? 1 : 0; }
 
-bool IsAttacked(Square square, int colour) {
+bool IsAttacked(Position& pos, Square square, int colour) {
     const int c = ColourOf(colour);
     // The tests only answer yes or no, so the single-lookup ones go first.
     // 1. Pawns: the squares from which a pawn of colour c would capture on square.
@@ -29,12 +29,12 @@ bool IsAttacked(Square square, int colour) {
     }
     // 4. Sliders: per direction index the diagonal, then the orthogonal ray.
     for (int d = 0; d < 4; d++) {
-        Square s = FirstOccupied(bishopRays[square][d]);
+        Square s = FirstOccupied(pos, bishopRays[square][d]);
         if (s) {
             const Piece p = pos.board[s];
             if ((p & 1) == c && (p & DiagonalSlider)) return true;
         }
-        s = FirstOccupied(rookRays[square][d]);
+        s = FirstOccupied(pos, rookRays[square][d]);
         if (s) {
             const Piece p = pos.board[s];
             if ((p & 1) == c && (p & OrthogonalSlider)) return true;
@@ -44,13 +44,13 @@ bool IsAttacked(Square square, int colour) {
     return false;
 }
 
-int CountAttackers(Square square, int colour) {
+int CountAttackers(Position& pos, Square square, int colour) {
     const int c = ColourOf(colour);
     int n = 0;
     for (int d = 0; d < 4; d++) {
-        Square s = FirstOccupied(bishopRays[square][d]);
+        Square s = FirstOccupied(pos, bishopRays[square][d]);
         if (s && (pos.board[s] & 1) == c && (pos.board[s] & DiagonalSlider)) n++;
-        s = FirstOccupied(rookRays[square][d]);
+        s = FirstOccupied(pos, rookRays[square][d]);
         if (s && (pos.board[s] & 1) == c && (pos.board[s] & OrthogonalSlider)) n++;
         const Square b = bishopRays[square][d][0];
         const Square r = rookRays[square][d][0];
@@ -67,7 +67,7 @@ int CountAttackers(Square square, int colour) {
 }
 
 // Records one checker; only the first two fit the record, the rest are only counted.
-static inline void AddChecker(int* n, Square square, int16_t direction) {
+static inline void AddChecker(Position& pos, int* n, Square square, int16_t direction) {
     if (*n < 2) {
         pos.checkers[*n].square = square;
         pos.checkers[*n].direction = direction;
@@ -98,33 +98,28 @@ static constexpr RayBitTable rayBits = MakeRayBits();
 static constexpr uint8_t DiagonalRayBits = 0x55;
 static constexpr uint8_t OrthogonalRayBits = 0xaa;
 
-// Squares given a pin direction by the last call. This routine is the only one that writes a direction,
-// so these are the only entries that can hold one.
-static Square pinnedSquares[8];
-static int pinnedCount = 0;
-
-void ForgetPins() { pinnedCount = 0; }
+void ForgetPins(Position& pos) { pos.pinnedCount = 0; }
 
 // Looks along ray d of the table rays from the king on k: an enemy slider of the kind slider first on it
 // checks along step; an own piece first on it with such a slider next behind it is pinned along step.
 template <int N>
-static inline void ScanKingRay(const Square (*rays)[4][N], Square k, int d, int16_t step, Piece slider, int enemy,
-                               int* n) {
-    const Square s1 = FirstOccupied(rays[k][d]);
+static inline void ScanKingRay(Position& pos, const Square (*rays)[4][N], Square k, int d, int16_t step, Piece slider,
+                               int enemy, int* n) {
+    const Square s1 = FirstOccupied(pos, rays[k][d]);
     if (!s1) return;
     const Piece p = pos.board[s1];
     if ((p & 1) == enemy) {
-        if (p & slider) AddChecker(n, s1, step);
+        if (p & slider) AddChecker(pos, n, s1, step);
         return;
     }
-    const Square s2 = FirstOccupied(rays[s1][d]);
+    const Square s2 = FirstOccupied(pos, rays[s1][d]);
     if (s2 && (pos.board[s2] & 1) == enemy && (pos.board[s2] & slider)) {
         pos.pinDirection[s1] = step;
-        pinnedSquares[pinnedCount++] = s1;
+        pos.pinnedSquares[pos.pinnedCount++] = s1;
     }
 }
 
-void ComputeCheckAndPins() {
+void ComputeCheckAndPins(Position& pos) {
     const int side = pos.sideToMove;
     const int enemy = side ^ 1;
     const Square k = pos.kingSquare[side];
@@ -132,8 +127,8 @@ void ComputeCheckAndPins() {
     // (and every other square) without a pin.
     pos.checkers[0].direction = 0;
     pos.checkers[1].direction = 0;
-    for (int i = 0; i < pinnedCount; i++) pos.pinDirection[pinnedSquares[i]] = 0;
-    pinnedCount = 0;
+    for (int i = 0; i < pos.pinnedCount; i++) pos.pinDirection[pos.pinnedSquares[i]] = 0;
+    pos.pinnedCount = 0;
     // The rays from the king that an enemy slider of the fitting kind lies on; only they can hold a
     // checking slider or a pin, so the other rays are not walked.
     unsigned rays = 0;
@@ -147,22 +142,23 @@ void ComputeCheckAndPins() {
     // 2. Sliders: per direction index the diagonal, then the orthogonal ray from the king.
     int n = 0;
     for (int d = 0; rays != 0 && d < 4; d++) {
-        if (rays & (1u << (2 * d))) ScanKingRay(bishopRays, k, d, bishopDirections[d], DiagonalSlider, enemy, &n);
-        if (rays & (1u << (2 * d + 1))) ScanKingRay(rookRays, k, d, rookDirections[d], OrthogonalSlider, enemy, &n);
+        if (rays & (1u << (2 * d))) ScanKingRay(pos, bishopRays, k, d, bishopDirections[d], DiagonalSlider, enemy, &n);
+        if (rays & (1u << (2 * d + 1)))
+            ScanKingRay(pos, rookRays, k, d, rookDirections[d], OrthogonalSlider, enemy, &n);
     }
     // 3. Knights.
     for (int i = 0; i < 8 && knightTargets[k][i]; i++)
-        if (pos.board[knightTargets[k][i]] == (enemy | Knight)) AddChecker(&n, knightTargets[k][i], 0);
+        if (pos.board[knightTargets[k][i]] == (enemy | Knight)) AddChecker(pos, &n, knightTargets[k][i], 0);
     // 4. Pawns: where a pawn of the side on k would capture, an enemy pawn attacks k.
     for (int j = 0; j < 2; j++) {
         const Square s = pawnCaptureTable[side][k][j];
-        if (s && pos.board[s] == (enemy | Pawn)) AddChecker(&n, s, 0);
+        if (s && pos.board[s] == (enemy | Pawn)) AddChecker(pos, &n, s, 0);
     }
     // 5. The count includes checkers beyond the two recorded (only edited positions have them).
     pos.checkCount = static_cast<uint8_t>(n);
 }
 
-bool FirstPieceOnRay(int limit, const Square* ray, PieceEntry* out) {
+bool FirstPieceOnRay(Position& pos, int limit, const Square* ray, PieceEntry* out) {
     for (int i = 0; i < limit && ray[i]; i++) {
         const Piece p = pos.board[ray[i]];
         if (p) {

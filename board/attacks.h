@@ -4,9 +4,9 @@
 #include "include/position.h"
 
 // First occupied square along a 0-terminated ray, or NoSquare when the ray ends first.
-inline Square FirstOccupied(const Square* ray) {
+inline Square FirstOccupied(const Position& position, const Square* ray) {
     for (; *ray; ray++)
-        if (pos.board[*ray]) return *ray;
+        if (position.board[*ray]) return *ray;
     return NoSquare;
 }
 
@@ -19,15 +19,15 @@ inline bool IsTarget(Piece p, int side) { return p == 0 || IsEnemy(p, side); }
 inline bool PinAllows(int pin, int step) { return pin == 0 || pin == step || pin == -step; }
 
 // True when a piece of the given colour (1 White, anything else Black) attacks the square.
-bool IsAttacked(Square square, int colour);
+bool IsAttacked(Position& pos, Square square, int colour);
 
 // Number of pieces of the given colour (1 White, anything else Black) that attack the square.
-int CountAttackers(Square square, int colour);
+int CountAttackers(Position& pos, Square square, int colour);
 
 // Fills checkCount, checkers and pinDirection for the side to move.
-void ComputeCheckAndPins();
+void ComputeCheckAndPins(Position& pos);
 // Forgets which squares the last call gave a pin direction (for a position record cleared as a whole).
-void ForgetPins();
+void ForgetPins(Position& pos);
 
 // Scans at most limit entries of a square list; stores the first occupied square and its piece in out.
-bool FirstPieceOnRay(int limit, const Square* ray, PieceEntry* out);
+bool FirstPieceOnRay(Position& pos, int limit, const Square* ray, PieceEntry* out);

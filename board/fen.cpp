@@ -204,7 +204,7 @@ static bool ParseCounters(const char* s, FenFields& f, char* error, size_t error
 }
 
 // Legality of the described position, tested on the board with the position's own cells restored afterwards.
-static bool FenPositionLegal(const FenFields& f, char* error, size_t errorSize) {
+static bool FenPositionLegal(Position& pos, const FenFields& f, char* error, size_t errorSize) {
     Piece savedBoard[BoardCells];
     memcpy(savedBoard, pos.board, sizeof savedBoard);
     const uint8_t savedSide = pos.sideToMove;
@@ -212,7 +212,7 @@ static bool FenPositionLegal(const FenFields& f, char* error, size_t errorSize) 
         for (int file = 1; file <= 8; file++) pos.board[MakeSquare(file, rank)] = f.squares[MakeSquare(file, rank)];
     pos.sideToMove = f.side;
     char reason[96];
-    const bool legal = CheckPositionLegal(reason, sizeof reason);
+    const bool legal = CheckPositionLegal(pos, reason, sizeof reason);
     memcpy(pos.board, savedBoard, sizeof savedBoard);
     pos.sideToMove = savedSide;
     if (!legal) snprintf(error, errorSize, "%s", reason);
@@ -220,15 +220,15 @@ static bool FenPositionLegal(const FenFields& f, char* error, size_t errorSize) 
 }
 
 // Replaces the position by the described one.
-static void InstallFenPosition(const FenFields& f) {
+static void InstallFenPosition(Position& pos, const FenFields& f) {
     // 1. White pieces first, by kind as in the initial position (knights, bishops, rooks, queens, king,
     // pawns), each kind from a1 toward h8, so that the initial position lists as after "new".
-    ClearPosition();
+    ClearPosition(pos);
     static const Piece kindOrder[6] = {Knight, Bishop, Rook, Queen, King, Pawn};
     for (int colour = White; colour >= Black; colour--)
         for (int k = 0; k < 6; k++)
             for (Square sq = SqA1; sq <= SqH8; sq++)
-                if (f.squares[sq] == (colour | kindOrder[k])) PlacePiece(f.squares[sq], sq);
+                if (f.squares[sq] == (colour | kindOrder[k])) PlacePiece(pos, f.squares[sq], sq);
     pos.sideToMove = f.side;
     pos.firstMoveNumber = f.fullMoveNumber > 0 ? f.fullMoveNumber : 1;
     // 2. Castling and en-passant state with their keys; no movedHash at a set-up.
@@ -241,11 +241,11 @@ static void InstallFenPosition(const FenFields& f) {
     pos.epSquare[0] = f.ep;
     if (f.ep != NoEpSquare) XorKey(&key, enPassantHashTable[FileOf(f.ep)]);
     // 3. Exact piece-square sums, so that the position is consistent before any search rebuilds them.
-    RecomputePsqSums(pos.psqSum);
-    MarkPsqSumsExact();
+    RecomputePsqSums(pos, pos.psqSum);
+    MarkPsqSumsExact(pos);
 }
 
-bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
+bool SetupFromFen(Position& pos, const char* fen, char* error, size_t errorSize) {
     if (errorSize > 0) error[0] = '\0';
     FenFields f;
     memset(&f, 0, sizeof f);
@@ -262,7 +262,7 @@ bool SetupFromFen(const char* fen, char* error, size_t errorSize) {
     if (s) s = ParseEnPassant(SkipBlanks(s), f, error, errorSize);
     if (!s || !ParseCounters(s, f, error, errorSize)) return false;
     // 6. and 7. Legality, then the position itself.
-    if (!FenPositionLegal(f, error, errorSize)) return false;
-    InstallFenPosition(f);
+    if (!FenPositionLegal(pos, f, error, errorSize)) return false;
+    InstallFenPosition(pos, f);
     return true;
 }

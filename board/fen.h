@@ -3,10 +3,12 @@
 
 #include <cstddef>
 
+#include "position.h"
+
 // Sets up the position described by fen (side to move, castling rights, en-passant square, key as the
 // engine keeps it, exact piece-square sums; ply 0). The halfmove and fullmove fields are optional; the
 // fullmove number (1 when missing or 0) becomes pos.firstMoveNumber. Refuses
 // malformed text, castling rights without their king and rook, an en-passant square off its rank or without
 // the pawn that passed it, and every position CheckPositionLegal refuses: then the position is unchanged, the
 // reason is in error and the result is false. The tables must have been initialised (InitAll).
-bool SetupFromFen(const char* fen, char* error, size_t errorSize);
+bool SetupFromFen(Position& pos, const char* fen, char* error, size_t errorSize);

@@ -7,24 +7,25 @@
 #include "board/attacks.h"
 #include "eval/geometry.h"
 
-bool ShortCastleAllowed() {
+bool ShortCastleAllowed(Position& pos) {
     const int side = pos.sideToMove;
     const Square e = side == White ? SqE1 : SqE8;
     if (!(pos.castlingRights[pos.ply] & (side == White ? 1 : 4))) return false;
     const Square f = e + 1, g = e + 2;
-    return !pos.board[f] && !pos.board[g] && !IsAttacked(f, side ^ 1) && !IsAttacked(g, side ^ 1);
+    return !pos.board[f] && !pos.board[g] && !IsAttacked(pos, f, side ^ 1) && !IsAttacked(pos, g, side ^ 1);
 }
 
-bool LongCastleAllowed() {
+bool LongCastleAllowed(Position& pos) {
     const int side = pos.sideToMove;
     const Square e = side == White ? SqE1 : SqE8;
     if (!(pos.castlingRights[pos.ply] & (side == White ? 2 : 8))) return false;
     const Square d = e - 1, c = e - 2, b = e - 3;
     // b1 (b8) is only crossed by the rook: it must be empty, it may be attacked.
-    return !pos.board[d] && !pos.board[c] && !pos.board[b] && !IsAttacked(d, side ^ 1) && !IsAttacked(c, side ^ 1);
+    return !pos.board[d] && !pos.board[c] && !pos.board[b] && !IsAttacked(pos, d, side ^ 1) &&
+           !IsAttacked(pos, c, side ^ 1);
 }
 
-bool KingHasLegalMove(Square square) {
+bool KingHasLegalMove(Position& pos, Square square) {
     const int side = pos.sideToMove;
     const int d0 = pos.checkers[0].direction;
     const int d1 = pos.checkers[1].direction;
@@ -37,17 +38,17 @@ bool KingHasLegalMove(Square square) {
             const Square t = pass == 0 ? rookRays[square][d][0] : bishopRays[square][d][0];
             if (!t) continue;
             const int e = pass == 0 ? rookDirections[d] : bishopDirections[d];
-            found = KingStepPassesChecks(pos.board[t], e, side, d0, d1) && !IsAttacked(t, side ^ 1);
+            found = KingStepPassesChecks(pos.board[t], e, side, d0, d1) && !IsAttacked(pos, t, side ^ 1);
         }
     }
     // 4-6. Castling, only out of check, taken on the rights alone.
-    if (!found && pos.checkCount == 0) found = ShortCastleAllowed() || LongCastleAllowed();
+    if (!found && pos.checkCount == 0) found = ShortCastleAllowed(pos) || LongCastleAllowed(pos);
     // 7. Put the king back.
     pos.board[pos.kingSquare[side]] = static_cast<Piece>(side | King);
     return found;
 }
 
-bool EnPassantExposesKing(Square s, Square v) {
+bool EnPassantExposesKing(Position& pos, Square s, Square v) {
     const int side = pos.sideToMove;
     const Square k = pos.kingSquare[side];
     const Piece ownPawn = pos.board[s];
@@ -59,7 +60,7 @@ bool EnPassantExposesKing(Square s, Square v) {
         pos.board[v] = 0;
         for (int d = 2; d <= 3 && !exposed; d++) {
             PieceEntry first;
-            if (FirstPieceOnRay(14, rookRays[k][d], &first) && IsEnemy(first.piece, side) &&
+            if (FirstPieceOnRay(pos, 14, rookRays[k][d], &first) && IsEnemy(first.piece, side) &&
                 (first.piece & OrthogonalSlider))
                 exposed = true;
         }
@@ -76,13 +77,14 @@ bool EnPassantExposesKing(Square s, Square v) {
     const int d = step == 17 ? 0 : step == 15 ? 1 : step == -15 ? 2 : 3;
     pos.board[v] = 0;
     PieceEntry first;
-    if (FirstPieceOnRay(13, bishopRays[k][d], &first) && IsEnemy(first.piece, side) && (first.piece & DiagonalSlider))
+    if (FirstPieceOnRay(pos, 13, bishopRays[k][d], &first) && IsEnemy(first.piece, side) &&
+        (first.piece & DiagonalSlider))
         exposed = true;
     pos.board[v] = enemyPawn;
     return exposed;
 }
 
-bool CanBlockCheck(const Checker& checker) {
+bool CanBlockCheck(Position& pos, const Checker& checker) {
     const int side = pos.sideToMove;
     const int step = checker.direction;
     const int back = side == White ? -16 : 16;   // one square behind, for the side's pawns
@@ -108,13 +110,13 @@ bool CanBlockCheck(const Checker& checker) {
         }
         // Diagonal, then orthogonal sliders.
         for (int d = 0; d < 4; d++) {
-            const Square s = FirstOccupied(bishopRays[t][d]);
+            const Square s = FirstOccupied(pos, bishopRays[t][d]);
             if (s && (pos.board[s] & 1) == side && (pos.board[s] & DiagonalSlider) &&
                 PinAllows(pos.pinDirection[s], bishopDirections[d]))
                 return true;
         }
         for (int d = 0; d < 4; d++) {
-            const Square s = FirstOccupied(rookRays[t][d]);
+            const Square s = FirstOccupied(pos, rookRays[t][d]);
             if (s && (pos.board[s] & 1) == side && (pos.board[s] & OrthogonalSlider) &&
                 PinAllows(pos.pinDirection[s], rookDirections[d]))
                 return true;
@@ -125,7 +127,7 @@ bool CanBlockCheck(const Checker& checker) {
 }
 
 // Legal-move test without check: the first piece found with a move ends it.
-static bool HasMoveNotInCheck(int side) {
+static bool HasMoveNotInCheck(Position& pos, int side) {
     const Square ep = pos.epSquare[pos.ply];
     const int16_t* captureSteps = side == White ? whitePawnCaptureOffsets : blackPawnCaptureOffsets;
     for (int i = 0; i < pos.pieceCount[side]; i++) {
@@ -139,7 +141,7 @@ static bool HasMoveNotInCheck(int side) {
                 const Square t = pawnCaptureTable[side][sq][j];
                 if (t == NoSquare) continue;
                 if (IsEnemy(pos.board[t], side)) return true;
-                if (t == ep && !EnPassantExposesKing(sq, pawnPushTable[side ^ 1][t][0])) return true;
+                if (t == ep && !EnPassantExposesKing(pos, sq, pawnPushTable[side ^ 1][t][0])) return true;
             }
         }
         if (piece & Knight) {
@@ -149,7 +151,7 @@ static bool HasMoveNotInCheck(int side) {
             }
         }
         if (piece & King) {
-            if (KingHasLegalMove(sq)) return true;
+            if (KingHasLegalMove(pos, sq)) return true;
         }
         if (piece & DiagonalSlider) {
             for (int k = 0; k < 4; k++) {
@@ -168,7 +170,7 @@ static bool HasMoveNotInCheck(int side) {
 }
 
 // Legal-move test against a single checker: capture it, block it, or move the king.
-static bool HasMoveAgainstOneChecker(int side) {
+static bool HasMoveAgainstOneChecker(Position& pos, int side) {
     const int other = side ^ 1;
     const Square c = pos.checkers[0].square;
     const int dir = pos.checkers[0].direction;
@@ -185,7 +187,7 @@ static bool HasMoveAgainstOneChecker(int side) {
     if (ep == (side == White ? c + 16 : c - 16)) {
         for (int delta = -1; delta <= 1; delta += 2) {
             const Square s = static_cast<Square>(c + delta);
-            if (pos.board[s] == ownPawn && PinAllows(pos.pinDirection[s], ep - s) && !EnPassantExposesKing(s, c))
+            if (pos.board[s] == ownPawn && PinAllows(pos.pinDirection[s], ep - s) && !EnPassantExposesKing(pos, s, c))
                 return true;
         }
     }
@@ -196,33 +198,33 @@ static bool HasMoveAgainstOneChecker(int side) {
     }
     // 4. and 5. A slider captures it.
     for (int k = 0; k < 4; k++) {
-        const Square s = FirstOccupied(bishopRays[c][k]);
+        const Square s = FirstOccupied(pos, bishopRays[c][k]);
         if (s == NoSquare) continue;
         const Piece p = pos.board[s];
         if ((p & 1) == side && (p & DiagonalSlider) && PinAllows(pos.pinDirection[s], bishopDirections[k])) return true;
     }
     for (int k = 0; k < 4; k++) {
-        const Square s = FirstOccupied(rookRays[c][k]);
+        const Square s = FirstOccupied(pos, rookRays[c][k]);
         if (s == NoSquare) continue;
         const Piece p = pos.board[s];
         if ((p & 1) == side && (p & OrthogonalSlider) && PinAllows(pos.pinDirection[s], rookDirections[k])) return true;
     }
     // 6. A distant slider's check is blocked.
-    if (dir != 0 && king + dir != c && CanBlockCheck(pos.checkers[0])) return true;
+    if (dir != 0 && king + dir != c && CanBlockCheck(pos, pos.checkers[0])) return true;
     // 7. The king steps away.
-    return KingHasLegalMove(king);
+    return KingHasLegalMove(pos, king);
 }
 
-bool SideHasLegalMove() {
+bool SideHasLegalMove(Position& pos) {
     const int side = pos.sideToMove;
-    if (pos.checkCount == 0) return HasMoveNotInCheck(side);
-    if (pos.checkCount == 1) return HasMoveAgainstOneChecker(side);
-    if (pos.checkCount == 2) return KingHasLegalMove(pos.kingSquare[side]);
+    if (pos.checkCount == 0) return HasMoveNotInCheck(pos, side);
+    if (pos.checkCount == 1) return HasMoveAgainstOneChecker(pos, side);
+    if (pos.checkCount == 2) return KingHasLegalMove(pos, pos.kingSquare[side]);
     printf("Error (times in check): %d\n", pos.checkCount);
     return false;
 }
 
-bool CheckPositionLegal(char* reason, size_t size) {
+bool CheckPositionLegal(Position& pos, char* reason, size_t size) {
     if (size > 0) reason[0] = '\0';
     static const char* const colourName[2] = {"black", "white"};
     Square king[2] = {NoSquare, NoSquare};
@@ -273,11 +275,11 @@ bool CheckPositionLegal(char* reason, size_t size) {
     }
     // 2. Checks: the side not to move may not be in check, the side to move by at most two pieces.
     const int side = pos.sideToMove;
-    if (IsAttacked(king[side ^ 1], side)) {
+    if (IsAttacked(pos, king[side ^ 1], side)) {
         snprintf(reason, size, "the side not to move (%s) is in check", colourName[side ^ 1]);
         return false;
     }
-    const int checkers = CountAttackers(king[side], side ^ 1);
+    const int checkers = CountAttackers(pos, king[side], side ^ 1);
     if (checkers > 2) {
         snprintf(reason, size, "%s is checked by %d pieces", colourName[side], checkers);
         return false;

@@ -15,20 +15,20 @@ inline bool KingStepPassesChecks(Piece q, int step, int side, int d0, int d1) {
 }
 // True when the side to move holds the short (long) castling right, the squares between king and rook are
 // empty and the squares the king crosses and reaches are not attacked. For a side not in check.
-bool ShortCastleAllowed();
-bool LongCastleAllowed();
+bool ShortCastleAllowed(Position& pos);
+bool LongCastleAllowed(Position& pos);
 // True when the king of the side to move, on the given square, has a legal move (castling included).
-bool KingHasLegalMove(Square square);
+bool KingHasLegalMove(Position& pos, Square square);
 // True when capturing en passant from s, taking the pawn on v, would leave the own king attacked along a
 // line the two pawns opened. The capturing pawn's own pin is tested by the caller.
-bool EnPassantExposesKing(Square s, Square v);
+bool EnPassantExposesKing(Position& pos, Square s, Square v);
 // True when a piece other than the king can move between the king and a distant checking slider.
-bool CanBlockCheck(const Checker& checker);
+bool CanBlockCheck(Position& pos, const Checker& checker);
 // True when the side to move has a legal move; ComputeCheckAndPins must have run for the position.
-bool SideHasLegalMove();
+bool SideHasLegalMove(Position& pos);
 
 // Whether the board may be searched: each colour exactly one king, at most 16 pieces and 8 pawns, no more
 // promoted pieces than missing pawns allow, no pawn on rank 1 or 8, the side not to move not in check and
 // the side to move checked by at most two pieces. Reads only board and sideToMove; on failure writes a
 // short reason and returns false.
-bool CheckPositionLegal(char* reason, size_t size);
+bool CheckPositionLegal(Position& pos, char* reason, size_t size);

@@ -27,12 +27,12 @@ static inline const int16_t* EvalRow(Piece code, int colour) {
 }
 
 // Adds a value to a 16-bit wrapping piece-square sum.
-static inline void AddPsq(int colour, int value) {
+static inline void AddPsq(Position& pos, int colour, int value) {
     pos.psqSum[colour] = static_cast<int16_t>(static_cast<uint16_t>(pos.psqSum[colour]) + static_cast<uint16_t>(value));
 }
 
 // Removes the piece on square from colour's list: the last entry takes its slot.
-static inline void RemoveFromList(int colour, Square square) {
+static inline void RemoveFromList(Position& pos, int colour, Square square) {
     const uint8_t i = pos.pieceIndex[square];
     const uint8_t n = static_cast<uint8_t>(pos.pieceCount[colour] - 1);
     pos.pieceList[colour][i] = pos.pieceList[colour][n];
@@ -41,7 +41,7 @@ static inline void RemoveFromList(int colour, Square square) {
 }
 
 // Appends a piece on square to colour's list.
-static inline void AppendToList(int colour, Square square, Piece code) {
+static inline void AppendToList(Position& pos, int colour, Square square, Piece code) {
     const uint8_t i = pos.pieceCount[colour];
     pos.pieceList[colour][i].square = square;
     pos.pieceList[colour][i].piece = code;
@@ -50,7 +50,7 @@ static inline void AppendToList(int colour, Square square, Piece code) {
 }
 
 // Moves the piece on from to the empty square to: board, list entry and index (the vacated index 0).
-static inline void ShiftPiece(Square from, Square to) {
+static inline void ShiftPiece(Position& pos, Square from, Square to) {
     const uint8_t i = pos.pieceIndex[from];
     pos.board[to] = pos.board[from];
     pos.board[from] = 0;
@@ -77,7 +77,7 @@ static inline CastlingRook CastlingRookOf(uint8_t flags, int c) {
 }
 
 // Clears a castling right still held at ply n and removes its key.
-static inline void DropRight(int n, uint8_t bit, const HashKey& key, HashKey* k) {
+static inline void DropRight(Position& pos, int n, uint8_t bit, const HashKey& key, HashKey* k) {
     if (pos.castlingRights[n] & bit) {
         pos.castlingRights[n] = static_cast<uint8_t>(pos.castlingRights[n] & ~bit);
         XorKey(k, key);
@@ -86,74 +86,74 @@ static inline void DropRight(int n, uint8_t bit, const HashKey& key, HashKey* k)
 
 // Records the move for ply p: the move text is reused when this very move was formatted for this ply and
 // nothing lower changed since.
-static inline void RecordMove(const Move& m, uint16_t p) {
+static inline void RecordMove(Position& pos, const Move& m, uint16_t p) {
     if (p < pos.moveTextCount && MoveEquals(pos.playedMoves[p], m)) return;
-    FormatMove(m, pos.moveText[p]);
+    FormatMove(pos, m, pos.moveText[p]);
     pos.playedMoves[p] = m;
     pos.moveTextCount = static_cast<uint16_t>(p + 1);
 }
 
 // Rights of ply n lost by a move of piece from or onto a corner, and by any king move of colour c.
-static inline void DropCastlingRights(const Move& m, Piece piece, int c, int n, HashKey* k) {
-    if (m.from == SqH1 || m.to == SqH1) DropRight(n, 1, castlingHashTable[White][0], k);
-    if (m.from == SqA1 || m.to == SqA1) DropRight(n, 2, castlingHashTable[White][1], k);
-    if (m.from == SqH8 || m.to == SqH8) DropRight(n, 4, castlingHashTable[Black][0], k);
-    if (m.from == SqA8 || m.to == SqA8) DropRight(n, 8, castlingHashTable[Black][1], k);
+static inline void DropCastlingRights(Position& pos, const Move& m, Piece piece, int c, int n, HashKey* k) {
+    if (m.from == SqH1 || m.to == SqH1) DropRight(pos, n, 1, castlingHashTable[White][0], k);
+    if (m.from == SqA1 || m.to == SqA1) DropRight(pos, n, 2, castlingHashTable[White][1], k);
+    if (m.from == SqH8 || m.to == SqH8) DropRight(pos, n, 4, castlingHashTable[Black][0], k);
+    if (m.from == SqA8 || m.to == SqA8) DropRight(pos, n, 8, castlingHashTable[Black][1], k);
     if (!(piece & King)) return;
     if (c == White) {
-        DropRight(n, 1, castlingHashTable[White][0], k);
-        DropRight(n, 2, castlingHashTable[White][1], k);
+        DropRight(pos, n, 1, castlingHashTable[White][0], k);
+        DropRight(pos, n, 2, castlingHashTable[White][1], k);
     } else {
-        DropRight(n, 4, castlingHashTable[Black][0], k);
-        DropRight(n, 8, castlingHashTable[Black][1], k);
+        DropRight(pos, n, 4, castlingHashTable[Black][0], k);
+        DropRight(pos, n, 8, castlingHashTable[Black][1], k);
     }
 }
 
 // The captured piece of colour o leaves material, list, sum and key; the board cell of an ordinary capture
 // is overwritten by the move itself.
-static inline void RemoveCaptured(const Move& m, int o, HashKey* k) {
+static inline void RemoveCaptured(Position& pos, const Move& m, int o, HashKey* k) {
     if (m.flags & EnPassant) {
         const Square v = pawnPushTable[o][m.to][0];
         const Piece x = pos.board[v];
         pos.material[o] -= materialValue[x];
         pos.board[v] = 0;
-        RemoveFromList(o, v);
-        AddPsq(o, -EvalRow(x, o)[v]);
+        RemoveFromList(pos, o, v);
+        AddPsq(pos, o, -EvalRow(x, o)[v]);
         XorKey(k, pawnHashTable[o][v]);
     } else {
         const Piece x = pos.board[m.to];
         pos.material[o] -= materialValue[x];
-        RemoveFromList(o, m.to);
-        AddPsq(o, -(EvalRow(x, o)[m.to] + captureAdjustment));
+        RemoveFromList(pos, o, m.to);
+        AddPsq(pos, o, -(EvalRow(x, o)[m.to] + captureAdjustment));
         XorKey(k, KeysOf(x)[m.to]);
     }
 }
 
 // The rook's part of castling for colour c, with the castling bonus (half of it for the long side).
-static inline void MoveCastlingRook(uint8_t flags, int c, HashKey* k) {
+static inline void MoveCastlingRook(Position& pos, uint8_t flags, int c, HashKey* k) {
     const CastlingRook r = CastlingRookOf(flags, c);
-    ShiftPiece(r.from, r.to);
-    AddPsq(c, r.psqGain);
+    ShiftPiece(pos, r.from, r.to);
+    AddPsq(pos, c, r.psqGain);
     XorKey(k, rookHashTable[c][r.to]);
     XorKey(k, rookHashTable[c][r.from]);
 }
 
 // Promotion: the pawn on from becomes the new piece, counted at to in place of the pawn (pawnTable and
 // pawnKeys: the pawn's rows); returns the new piece.
-static inline Piece Promote(const Move& m, Piece pawn, const int16_t* pawnTable, const HashKey* pawnKeys, int c,
-                            HashKey* k) {
+static inline Piece Promote(Position& pos, const Move& m, Piece pawn, const int16_t* pawnTable, const HashKey* pawnKeys,
+                            int c, HashKey* k) {
     const Piece q = m.promotion;
     pos.material[c] += materialValue[q] - materialValue[pawn];
     pos.board[m.from] = q;
     pos.pieceList[c][pos.pieceIndex[m.from]].piece = q;
-    AddPsq(c, EvalRow(q, c)[m.to] - pawnTable[m.to]);
+    AddPsq(pos, c, EvalRow(q, c)[m.to] - pawnTable[m.to]);
     XorKey(k, KeysOf(q)[m.to]);
     XorKey(k, pawnKeys[m.to]);
     return q;
 }
 
 // En-passant state of ply n: set by a double step, and the key of ply p's square removed.
-static inline void UpdateEnPassant(const Move& m, uint16_t p, uint16_t n, int c, HashKey* k) {
+static inline void UpdateEnPassant(Position& pos, const Move& m, uint16_t p, uint16_t n, int c, HashKey* k) {
     if (m.flags & DoublePush) {
         pos.epSquare[n] = pawnPushTable[c][m.from][0];
         XorKey(k, enPassantHashTable[FileOf(m.from)]);
@@ -163,14 +163,14 @@ static inline void UpdateEnPassant(const Move& m, uint16_t p, uint16_t n, int c,
     if (pos.epSquare[p] != NoEpSquare) XorKey(k, enPassantHashTable[FileOf(pos.epSquare[p])]);
 }
 
-void MakeMove(const Move& m) {
+void MakeMove(Position& pos, const Move& m) {
     const uint16_t p = pos.ply;
     const uint16_t n = static_cast<uint16_t>(p + 1);
     const int c = pos.sideToMove;
     const int o = c ^ 1;
     // 1. and 2. Destination of the move leading to the new position, and the move's record and text.
     pos.lastToSquare = m.to;
-    RecordMove(m, p);
+    RecordMove(pos, m, p);
     pos.ply = n;
     // 3. Stacks of the new ply start from the old ones.
     pos.castlingRights[n] = pos.castlingRights[p];
@@ -180,17 +180,17 @@ void MakeMove(const Move& m) {
     pos.irreversiblePly[n] = ((piece & Pawn) || m.captured) ? n : pos.irreversiblePly[p];
     // 5. The mover's own square change.
     const int16_t* table = EvalRow(piece, c);
-    AddPsq(c, table[m.to] - table[m.from]);
+    AddPsq(pos, c, table[m.to] - table[m.from]);
     const HashKey* keys = KeysOf(piece);
     XorKey(&k, keys[m.from]);
     XorKey(&k, keys[m.to]);
     // 6. and 7. Castling rights lost; a king move also moves its square.
-    DropCastlingRights(m, piece, c, n, &k);
+    DropCastlingRights(pos, m, piece, c, n, &k);
     if (piece & King) pos.kingSquare[c] = m.to;
     // 8. to 10. The captured piece, the castling rook, the promotion.
-    if (m.flags & (EnPassant | Capture)) RemoveCaptured(m, o, &k);
-    if (m.flags & (ShortCastle | LongCastle)) MoveCastlingRook(m.flags, c, &k);
-    const Piece landing = (m.flags & Promotion) ? Promote(m, piece, table, keys, c, &k) : piece;
+    if (m.flags & (EnPassant | Capture)) RemoveCaptured(pos, m, o, &k);
+    if (m.flags & (ShortCastle | LongCastle)) MoveCastlingRook(pos, m.flags, c, &k);
+    const Piece landing = (m.flags & Promotion) ? Promote(pos, m, piece, table, keys, c, &k) : piece;
     // 11. The move itself.
     const uint8_t index = pos.pieceIndex[m.from];
     pos.board[m.to] = landing;
@@ -199,13 +199,13 @@ void MakeMove(const Move& m) {
     pos.pieceList[c][index].square = m.to;
     pos.pieceIndex[m.from] = 0;
     // 12. and 13. En-passant state, the new key and the other side to move.
-    UpdateEnPassant(m, p, n, c, &k);
+    UpdateEnPassant(pos, m, p, n, c, &k);
     XorKey(&k, movedHash);
     pos.hashKeyHistory[n] = k;
     pos.sideToMove = static_cast<uint8_t>(o);
 }
 
-void UnmakeMove() {
+void UnmakeMove(Position& pos) {
     const uint16_t p = static_cast<uint16_t>(pos.ply - 1);
     const Move m = pos.playedMoves[p];
     const int c = pos.sideToMove ^ 1;
@@ -229,29 +229,29 @@ void UnmakeMove() {
         pos.material[c] += materialValue[pawn] - materialValue[piece];
         pos.board[m.from] = pawn;
         pos.pieceList[c][index].piece = pawn;
-        AddPsq(c, -(EvalRow(piece, c)[m.to] - EvalRow(pawn, c)[m.to]));
+        AddPsq(pos, c, -(EvalRow(piece, c)[m.to] - EvalRow(pawn, c)[m.to]));
         piece = pawn;
     }
     // 4. The castling rook returns, and the bonus is taken back.
     if (m.flags & (ShortCastle | LongCastle)) {
         const CastlingRook r = CastlingRookOf(m.flags, c);
-        ShiftPiece(r.to, r.from);
-        AddPsq(c, -r.psqGain);
+        ShiftPiece(pos, r.to, r.from);
+        AddPsq(pos, c, -r.psqGain);
     }
     // 5. The captured piece comes back at the end of its list.
     if (m.flags & EnPassant) {
         const Square v = pawnPushTable[o][m.to][0];
         pos.material[o] += materialValue[m.captured];
-        AppendToList(o, v, m.captured);
+        AppendToList(pos, o, v, m.captured);
         pos.board[v] = m.captured;
-        AddPsq(o, EvalRow(m.captured, o)[v]);
+        AddPsq(pos, o, EvalRow(m.captured, o)[v]);
     } else if (m.flags & Capture) {
         pos.board[m.to] = m.captured;
         pos.material[o] += materialValue[m.captured];
-        AppendToList(o, m.to, m.captured);
-        AddPsq(o, EvalRow(m.captured, o)[m.to] + captureAdjustment);
+        AppendToList(pos, o, m.to, m.captured);
+        AddPsq(pos, o, EvalRow(m.captured, o)[m.to] + captureAdjustment);
     }
     // 6. The mover's own square change.
     const int16_t* table = EvalRow(piece, c);
-    AddPsq(c, -(table[m.to] - table[m.from]));
+    AddPsq(pos, c, -(table[m.to] - table[m.from]));
 }

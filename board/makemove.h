@@ -4,7 +4,7 @@
 #include "position.h"
 
 // Plays a legal move of the side to move.
-void MakeMove(const Move& m);
+void MakeMove(Position& pos, const Move& m);
 
 // Takes back playedMoves[ply - 1]; requires ply > 0.
-void UnmakeMove();
+void UnmakeMove(Position& pos);

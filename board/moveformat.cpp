@@ -16,7 +16,7 @@ static char PromotionLetter(Piece promotion) {
     return ' ';
 }
 
-void FormatMove(const Move& m, char out[8]) {
+void FormatMove(Position& pos, const Move& m, char out[8]) {
     // 1. Castling: the engine's own castling in zeros, the other side's as the king's move.
     const bool own = game.engineSide == pos.sideToMove;
     if (m.flags & ShortCastle) {

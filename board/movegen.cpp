@@ -41,7 +41,7 @@ static inline Move* AddPromotions(Move* out, Square from, Square to, Piece captu
 static inline bool OnSeventhRank(Square from, int side) { return RankOf(from) == (side == White ? 7 : 2); }
 
 // Pawn moves from s of side c: pushes (with promotions and the double step), captures and en passant.
-static Move* GeneratePawnMoves(Square s, int c, Move* out, bool capturesOnly) {
+static Move* GeneratePawnMoves(Position& pos, Square s, int c, Move* out, bool capturesOnly) {
     const int p = pos.pinDirection[s];
     const bool seventh = OnSeventhRank(s, c);
     // 1. Pushes, unless pinned off the file.
@@ -67,7 +67,7 @@ static Move* GeneratePawnMoves(Square s, int c, Move* out, bool capturesOnly) {
         if (t == ep) {
             // 3. En passant: the captured pawn stands beside s, one step back from t.
             const Square v = pawnPushTable[c ^ 1][t][0];
-            if (!EnPassantExposesKing(s, v))
+            if (!EnPassantExposesKing(pos, s, v))
                 out = AddMove(out, s, t, pos.board[v], 0, static_cast<uint8_t>(EnPassant | Capture));
         } else {
             const Piece q = pos.board[t];
@@ -81,7 +81,7 @@ static Move* GeneratePawnMoves(Square s, int c, Move* out, bool capturesOnly) {
 }
 
 // Knight moves from s of side c; a pinned knight has none.
-static Move* GenerateKnightMoves(Square s, int c, Move* out, bool capturesOnly) {
+static Move* GenerateKnightMoves(Position& pos, Square s, int c, Move* out, bool capturesOnly) {
     if (pos.pinDirection[s] != 0) return out;
     const Square* targets = knightTargets[s];
     for (int i = 0; i < 8; i++) {
@@ -99,8 +99,8 @@ static Move* GenerateKnightMoves(Square s, int c, Move* out, bool capturesOnly) 
 
 // Slider moves from s of side c along its four rays (rays: [4][rayLength] square lists, steps: the
 // direction per index), keeping to the pin line of a pinned piece.
-static inline Move* GenerateSliderMoves(Square s, int c, const Square* rays, int rayLength, const int16_t* steps,
-                                        Move* out, bool capturesOnly) {
+static inline Move* GenerateSliderMoves(Position& pos, Square s, int c, const Square* rays, int rayLength,
+                                        const int16_t* steps, Move* out, bool capturesOnly) {
     const int p = pos.pinDirection[s];
     for (int d = 0; d < 4; d++) {
         if (p != 0 && !PinAllows(p, steps[d])) continue;
@@ -121,7 +121,7 @@ static inline Move* GenerateSliderMoves(Square s, int c, const Square* rays, int
 
 // King steps from s (the king's square) to unattacked squares, then castling when not in check;
 // with capturesOnly, only the captures of unattacked enemy pieces and no castling.
-static Move* GenerateKingMoves(Square s, Move* out, bool capturesOnly = false) {
+static Move* GenerateKingMoves(Position& pos, Square s, Move* out, bool capturesOnly = false) {
     const int c = pos.sideToMove;
     const int opp = c ^ 1;
     const int d0 = pos.checkers[0].direction;
@@ -137,15 +137,15 @@ static Move* GenerateKingMoves(Square s, Move* out, bool capturesOnly = false) {
             const int e = pass == 0 ? rookDirections[d] : bishopDirections[d];
             const Piece q = pos.board[t];
             if (capturesOnly && q == 0) continue;
-            if (!KingStepPassesChecks(q, e, c, d0, d1) || IsAttacked(t, opp)) continue;
+            if (!KingStepPassesChecks(q, e, c, d0, d1) || IsAttacked(pos, t, opp)) continue;
             out = AddMove(out, s, t, q, 0, q ? Capture : 0);
         }
     }
     // 3. Castling, out of check only; the rights guarantee king and rook on their home squares.
     if (!capturesOnly && pos.checkCount == 0) {
         const Square e = c == White ? SqE1 : SqE8;
-        if (ShortCastleAllowed()) out = AddMove(out, e, e + 2, 0, 0, ShortCastle);
-        if (LongCastleAllowed()) out = AddMove(out, e, e - 2, 0, 0, LongCastle);
+        if (ShortCastleAllowed(pos)) out = AddMove(out, e, e + 2, 0, 0, ShortCastle);
+        if (LongCastleAllowed(pos)) out = AddMove(out, e, e - 2, 0, 0, LongCastle);
     }
     // 4. Put the king back.
     pos.board[king] = static_cast<Piece>(c | King);
@@ -155,8 +155,8 @@ static Move* GenerateKingMoves(Square s, Move* out, bool capturesOnly = false) {
 // Moves onto t by the side to move's sliders of the kind slider, one per ray of the table rays that reaches
 // t (steps: the direction per index), each keeping to its pin; the ray along skip (0: none) is passed over.
 template <int N>
-static inline Move* AddSliderMovesOnto(Move* out, Square t, const Square (*rays)[4][N], const int16_t* steps,
-                                       Piece slider, Piece victim, uint8_t flags, int skip) {
+static inline Move* AddSliderMovesOnto(Position& pos, Move* out, Square t, const Square (*rays)[4][N],
+                                       const int16_t* steps, Piece slider, Piece victim, uint8_t flags, int skip) {
     const int c = pos.sideToMove;
     for (int d = 0; d < 4; d++) {
         if (steps[d] == skip) continue;
@@ -172,7 +172,7 @@ static inline Move* AddSliderMovesOnto(Move* out, Square t, const Square (*rays)
 }
 
 // Pawn captures of the checker x, en passant included when x is the pawn that just made a double step.
-static Move* GeneratePawnCheckerCaptures(const Checker& x, Move* out) {
+static Move* GeneratePawnCheckerCaptures(Position& pos, const Checker& x, Move* out) {
     const int c = pos.sideToMove;
     const Piece ownPawn = static_cast<Piece>(c | Pawn);
     const Piece victim = pos.board[x.square];
@@ -192,18 +192,18 @@ static Move* GeneratePawnCheckerCaptures(const Checker& x, Move* out) {
         const Square s = static_cast<Square>(side == 0 ? x.square + 1 : x.square - 1);
         if (pos.board[s] != ownPawn) continue;
         if (!PinAllows(pos.pinDirection[s], ep - s)) continue;
-        if (EnPassantExposesKing(s, x.square)) continue;
+        if (EnPassantExposesKing(pos, s, x.square)) continue;
         out = AddMove(out, s, ep, victim, 0, static_cast<uint8_t>(EnPassant | Capture));
     }
     return out;
 }
 
 // Every capture of the single checker x by a piece other than the king.
-static Move* GenerateCheckerCaptures(const Checker& x, Move* out) {
+static Move* GenerateCheckerCaptures(Position& pos, const Checker& x, Move* out) {
     const int c = pos.sideToMove;
     const Piece victim = pos.board[x.square];
     // 1. Pawns.
-    out = GeneratePawnCheckerCaptures(x, out);
+    out = GeneratePawnCheckerCaptures(pos, x, out);
     // 2. Knights.
     for (int i = 0; i < 8 && knightTargets[x.square][i]; i++) {
         const Square s = knightTargets[x.square][i];
@@ -211,13 +211,14 @@ static Move* GenerateCheckerCaptures(const Checker& x, Move* out) {
             out = AddMove(out, s, x.square, victim, 0, Capture);
     }
     // 3. Bishops and queens, then rooks and queens, skipping the ray back to the own king.
-    out =
-        AddSliderMovesOnto(out, x.square, bishopRays, bishopDirections, DiagonalSlider, victim, Capture, -x.direction);
-    return AddSliderMovesOnto(out, x.square, rookRays, rookDirections, OrthogonalSlider, victim, Capture, -x.direction);
+    out = AddSliderMovesOnto(pos, out, x.square, bishopRays, bishopDirections, DiagonalSlider, victim, Capture,
+                             -x.direction);
+    return AddSliderMovesOnto(pos, out, x.square, rookRays, rookDirections, OrthogonalSlider, victim, Capture,
+                              -x.direction);
 }
 
 // Every move of a piece other than the king onto a square between the king and the distant slider x.
-static Move* GenerateInterpositions(const Checker& x, Move* out) {
+static Move* GenerateInterpositions(Position& pos, const Checker& x, Move* out) {
     const int c = pos.sideToMove;
     const Piece ownPawn = static_cast<Piece>(c | Pawn);
     const int back = c == White ? -16 : 16;
@@ -245,48 +246,48 @@ static Move* GenerateInterpositions(const Checker& x, Move* out) {
             if (pos.board[s] == (c | Knight) && pos.pinDirection[s] == 0) out = AddMove(out, s, t, 0, 0, 0);
         }
         // 3. Bishops and queens, then rooks and queens.
-        out = AddSliderMovesOnto(out, t, bishopRays, bishopDirections, DiagonalSlider, 0, 0, 0);
-        out = AddSliderMovesOnto(out, t, rookRays, rookDirections, OrthogonalSlider, 0, 0, 0);
+        out = AddSliderMovesOnto(pos, out, t, bishopRays, bishopDirections, DiagonalSlider, 0, 0, 0);
+        out = AddSliderMovesOnto(pos, out, t, rookRays, rookDirections, OrthogonalSlider, 0, 0, 0);
     }
     return out;
 }
 
 // Every legal reply to a single check: capture the checker, block a distant slider, move the king.
-static Move* GenerateEvasions(Move* out) {
+static Move* GenerateEvasions(Position& pos, Move* out) {
     const Checker& x = pos.checkers[0];
     const Square k = pos.kingSquare[pos.sideToMove];
-    out = GenerateCheckerCaptures(x, out);
-    if (x.direction != 0 && k + x.direction != x.square) out = GenerateInterpositions(x, out);
-    return GenerateKingMoves(k, out);
+    out = GenerateCheckerCaptures(pos, x, out);
+    if (x.direction != 0 && k + x.direction != x.square) out = GenerateInterpositions(pos, x, out);
+    return GenerateKingMoves(pos, k, out);
 }
 
 // Moves of every piece in list order when not in check; captures and promotions only when capturesOnly.
-static Move* GeneratePieceMoves(Move* out, bool capturesOnly) {
+static Move* GeneratePieceMoves(Position& pos, Move* out, bool capturesOnly) {
     const int c = pos.sideToMove;
     const int pieces = pos.pieceCount[c];
     for (int i = 0; i < pieces; i++) {
         const Square s = pos.pieceList[c][i].square;
         const Piece p = pos.pieceList[c][i].piece;
         if (p & Pawn) {
-            out = GeneratePawnMoves(s, c, out, capturesOnly);
+            out = GeneratePawnMoves(pos, s, c, out, capturesOnly);
         } else if (p & Knight) {
-            out = GenerateKnightMoves(s, c, out, capturesOnly);
+            out = GenerateKnightMoves(pos, s, c, out, capturesOnly);
         } else if (p & King) {
-            if (capturesOnly) out = GenerateKingMoves(s, out, true);
-            else out = GenerateKingMoves(s, out);
+            if (capturesOnly) out = GenerateKingMoves(pos, s, out, true);
+            else out = GenerateKingMoves(pos, s, out);
         } else {
             // A queen moves as a bishop, then as a rook.
             if (p & DiagonalSlider)
-                out = GenerateSliderMoves(s, c, &bishopRays[s][0][0], 13, bishopDirections, out, capturesOnly);
+                out = GenerateSliderMoves(pos, s, c, &bishopRays[s][0][0], 13, bishopDirections, out, capturesOnly);
             if (p & OrthogonalSlider)
-                out = GenerateSliderMoves(s, c, &rookRays[s][0][0], 14, rookDirections, out, capturesOnly);
+                out = GenerateSliderMoves(pos, s, c, &rookRays[s][0][0], 14, rookDirections, out, capturesOnly);
         }
     }
     return out;
 }
 
 // Number of moves GeneratePawnMoves would write for the pawn on s of side c (all of them).
-static inline int CountPawnMoves(Square s, int c, Square ep) {
+static inline int CountPawnMoves(Position& pos, Square s, int c, Square ep) {
     const int p = pos.pinDirection[s];
     const int each = OnSeventhRank(s, c) ? 4 : 1;
     int n = 0;
@@ -299,14 +300,15 @@ static inline int CountPawnMoves(Square s, int c, Square ep) {
         if (p != 0 && !PinAllows(p, steps[k])) continue;
         const Square t = pawnCaptureTable[c][s][k];
         if (!t) continue;
-        if (t == ep) n += !EnPassantExposesKing(s, pawnPushTable[c ^ 1][t][0]);
+        if (t == ep) n += !EnPassantExposesKing(pos, s, pawnPushTable[c ^ 1][t][0]);
         else n += IsEnemy(pos.board[t], c) ? each : 0;
     }
     return n;
 }
 
 // Number of moves GenerateSliderMoves would write for the slider on s (rays and steps as there).
-static inline int CountSliderMoves(Square s, int c, const Square* rays, int rayLength, const int16_t* steps) {
+static inline int CountSliderMoves(Position& pos, Square s, int c, const Square* rays, int rayLength,
+                                   const int16_t* steps) {
     const int p = pos.pinDirection[s];
     int n = 0;
     for (int d = 0; d < 4; d++) {
@@ -321,30 +323,30 @@ static inline int CountSliderMoves(Square s, int c, const Square* rays, int rayL
 // Scratch block for the moves that CountMoves has generated rather than counted (king steps, evasions).
 static Move countScratch[WorkingMoves];
 
-int CountMoves() {
-    ComputeCheckAndPins();
+int CountMoves(Position& pos) {
+    ComputeCheckAndPins(pos);
     const int c = pos.sideToMove;
     int n = 0;
     if (pos.checkCount == 1) {
-        n = static_cast<int>(GenerateEvasions(countScratch) - countScratch);
+        n = static_cast<int>(GenerateEvasions(pos, countScratch) - countScratch);
     } else if (pos.checkCount == 2) {
-        n = static_cast<int>(GenerateKingMoves(pos.kingSquare[c], countScratch) - countScratch);
+        n = static_cast<int>(GenerateKingMoves(pos, pos.kingSquare[c], countScratch) - countScratch);
     } else if (pos.checkCount == 0) {
         const Square ep = pos.epSquare[pos.ply];
         for (int i = 0; i < pos.pieceCount[c]; i++) {
             const Square s = pos.pieceList[c][i].square;
             const Piece p = pos.pieceList[c][i].piece;
             if (p & Pawn) {
-                n += CountPawnMoves(s, c, ep);
+                n += CountPawnMoves(pos, s, c, ep);
             } else if (p & Knight) {
                 if (pos.pinDirection[s] != 0) continue;
                 const Square* targets = knightTargets[s];
                 for (int j = 0; j < 8 && targets[j]; j++) n += IsTarget(pos.board[targets[j]], c);
             } else if (p & King) {
-                n += static_cast<int>(GenerateKingMoves(s, countScratch) - countScratch);
+                n += static_cast<int>(GenerateKingMoves(pos, s, countScratch) - countScratch);
             } else {
-                if (p & DiagonalSlider) n += CountSliderMoves(s, c, &bishopRays[s][0][0], 13, bishopDirections);
-                if (p & OrthogonalSlider) n += CountSliderMoves(s, c, &rookRays[s][0][0], 14, rookDirections);
+                if (p & DiagonalSlider) n += CountSliderMoves(pos, s, c, &bishopRays[s][0][0], 13, bishopDirections);
+                if (p & OrthogonalSlider) n += CountSliderMoves(pos, s, c, &rookRays[s][0][0], 14, rookDirections);
             }
         }
     } else {
@@ -396,22 +398,22 @@ static void HandOut(Move* block, int n, Move** list, uint8_t* count) {
     generatedMoveTotal += static_cast<uint32_t>(n);
 }
 
-void GenerateMoves(Move** list, uint8_t* count) {
+void GenerateMoves(Position& pos, Move** list, uint8_t* count) {
     *count = 0;
     // 1. Check and pin information, left behind for the caller.
-    ComputeCheckAndPins();
+    ComputeCheckAndPins(pos);
     // 2. By the number of checkers.
     Move* block;
     Move* end;
     if (pos.checkCount == 0) {
         block = TakeListBlock();
-        end = GeneratePieceMoves(block, false);
+        end = GeneratePieceMoves(pos, block, false);
     } else if (pos.checkCount == 1) {
         block = TakeListBlock();
-        end = GenerateEvasions(block);
+        end = GenerateEvasions(pos, block);
     } else if (pos.checkCount == 2) {
         block = TakeListBlock();
-        end = GenerateKingMoves(pos.kingSquare[pos.sideToMove], block);
+        end = GenerateKingMoves(pos, pos.kingSquare[pos.sideToMove], block);
     } else {
         // Only an edited position has more than two checkers; it gets no moves and no list.
         printf("Error (times in check): %d\n", pos.checkCount);
@@ -421,17 +423,17 @@ void GenerateMoves(Move** list, uint8_t* count) {
     HandOut(block, static_cast<int>(end - block), list, count);
 }
 
-void GenerateCaptures(Move** list, uint8_t* count) {
+void GenerateCaptures(Position& pos, Move** list, uint8_t* count) {
     *count = 0;
     Move* block = TakeListBlock();
     Move* end = block;
     // The caller has run ComputeCheckAndPins for this position; in check every evasion counts.
     if (pos.checkCount == 0) {
-        end = GeneratePieceMoves(block, true);
+        end = GeneratePieceMoves(pos, block, true);
     } else if (pos.checkCount == 1) {
-        end = GenerateEvasions(block);
+        end = GenerateEvasions(pos, block);
     } else if (pos.checkCount == 2) {
-        end = GenerateKingMoves(pos.kingSquare[pos.sideToMove], block);
+        end = GenerateKingMoves(pos, pos.kingSquare[pos.sideToMove], block);
     } else {
         printf("Error (times in check): %d\n", pos.checkCount);
     }

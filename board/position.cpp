@@ -9,9 +9,7 @@
 #include "eval/hashkeys.h"
 #include "settings.h"
 
-Position pos;
-
-void ClearPosition() {
+void ClearPosition(Position& pos) {
     // 1. Border everywhere, then the 64 playable cells empty.
     memset(pos.board, OffBoard, sizeof(pos.board));
     for (int rank = 1; rank <= 8; rank++)
@@ -32,10 +30,10 @@ void ClearPosition() {
     pos.moveTextCount = 0;
     // 4. No material; the psq sums of no pieces are 0.
     pos.material[White] = pos.material[Black] = 0;
-    ComputePsqSums();
+    ComputePsqSums(pos);
 }
 
-void SetupStartPosition() {
+void SetupStartPosition(Position& pos) {
     // 1-2. White then Black: knights, bishops, rooks, queen, king, then the pawns a..h.
     static const Piece officers[8] = {Knight, Knight, Bishop, Bishop, Rook, Rook, Queen, King};
     static const int officerFiles[8] = {2, 7, 3, 6, 1, 8, 4, 5};
@@ -43,8 +41,9 @@ void SetupStartPosition() {
         const int backRank = colour == White ? 1 : 8;
         const int pawnRank = colour == White ? 2 : 7;
         for (int i = 0; i < 8; i++)
-            PlacePiece(static_cast<Piece>(officers[i] | colour), MakeSquare(officerFiles[i], backRank));
-        for (int file = 1; file <= 8; file++) PlacePiece(static_cast<Piece>(Pawn | colour), MakeSquare(file, pawnRank));
+            PlacePiece(pos, static_cast<Piece>(officers[i] | colour), MakeSquare(officerFiles[i], backRank));
+        for (int file = 1; file <= 8; file++)
+            PlacePiece(pos, static_cast<Piece>(Pawn | colour), MakeSquare(file, pawnRank));
     }
     // 3. All four castling rights and their keys.
     HashKey& key = pos.hashKeyHistory[pos.ply];
@@ -53,7 +52,7 @@ void SetupStartPosition() {
     pos.castlingRights[pos.ply] = 15;
 }
 
-void PlacePiece(Piece code, Square square) {
+void PlacePiece(Position& pos, Piece code, Square square) {
     // Refuses a border code, a square off the board or taken, and a full list: callers such as the editor
     // check these themselves and print their own error, so nothing is placed and the position stays sound.
     const int c = code & 1;
@@ -94,13 +93,13 @@ static uint32_t EvalTableFingerprint() {
 
 void ForgetPsqSumsExact() { psqBaselineSet = 0; }
 
-void MarkPsqSumsExact() {
+void MarkPsqSumsExact(Position& pos) {
     psqBaselineSet = 1;
     psqBaselineKey = pos.hashKeyHistory[0];
     psqBaselineTables = EvalTableFingerprint();
 }
 
-HashKey ComputeKeyFromScratch() {
+HashKey ComputeKeyFromScratch(Position& pos) {
     HashKey k{0, 0};
     // 1. Every piece on its square.
     for (int c = 0; c < 2; c++) {
@@ -122,12 +121,12 @@ HashKey ComputeKeyFromScratch() {
     return k;
 }
 
-void RecomputePsqSums(int16_t sums[2]) {
-    for (int c = 0; c < 2; c++) sums[c] = PsqSumOf(c);
+void RecomputePsqSums(Position& pos, int16_t sums[2]) {
+    for (int c = 0; c < 2; c++) sums[c] = PsqSumOf(pos, c);
 }
 
 // Adds the castling bonus and capture adjustment of every move since ply 0 to sums, as MakeMove does.
-static void AddMoveAdjustments(int16_t sums[2]) {
+static void AddMoveAdjustments(Position& pos, int16_t sums[2]) {
     for (int p = 0; p < pos.ply; p++) {
         const Move& m = pos.playedMoves[p];
         // The side that made move p: the side to move now when ply - p is even, else the other.
@@ -141,7 +140,7 @@ static void AddMoveAdjustments(int16_t sums[2]) {
 }
 
 // The border cells hold the border code.
-static bool VerifyBorder(char* message, size_t size) {
+static bool VerifyBorder(Position& pos, char* message, size_t size) {
     for (int cell = 0; cell < BoardCells; cell++) {
         const int file = cell & 15, rank = cell / 16 - 1;
         const bool playing = file >= 1 && file <= 8 && rank >= 1 && rank <= 8;
@@ -154,7 +153,7 @@ static bool VerifyBorder(char* message, size_t size) {
 }
 
 // Colour c's list against the board, its indices, colours, king square and material.
-static bool VerifyList(int c, char* message, size_t size) {
+static bool VerifyList(Position& pos, int c, char* message, size_t size) {
     if (pos.pieceCount[c] > 16) {
         snprintf(message, size, "colour %d lists %d pieces", c, pos.pieceCount[c]);
         return false;
@@ -195,13 +194,13 @@ static bool VerifyList(int c, char* message, size_t size) {
 }
 
 // Piece-square sums, when they were exact at ply 0: the recomputation plus the adjustments of the moves since.
-static bool VerifyPsqSums(char* message, size_t size) {
+static bool VerifyPsqSums(Position& pos, char* message, size_t size) {
     const bool sumsKnown = psqBaselineSet && KeyEquals(pos.hashKeyHistory[0], psqBaselineKey) &&
                            EvalTableFingerprint() == psqBaselineTables;
     if (!sumsKnown) return true;
     int16_t sums[2];
-    RecomputePsqSums(sums);
-    AddMoveAdjustments(sums);
+    RecomputePsqSums(pos, sums);
+    AddMoveAdjustments(pos, sums);
     for (int c = 0; c < 2; c++) {
         if (sums[c] != pos.psqSum[c]) {
             snprintf(message, size, "psqSum of colour %d is %d, recomputed %d", c, pos.psqSum[c], sums[c]);
@@ -211,12 +210,12 @@ static bool VerifyPsqSums(char* message, size_t size) {
     return true;
 }
 
-bool VerifyPosition(char* message, size_t size) {
+bool VerifyPosition(Position& pos, char* message, size_t size) {
     if (size > 0) message[0] = '\0';
     // 1. and 2. Border cells, then the lists against the board.
-    if (!VerifyBorder(message, size)) return false;
+    if (!VerifyBorder(pos, message, size)) return false;
     for (int c = 0; c < 2; c++)
-        if (!VerifyList(c, message, size)) return false;
+        if (!VerifyList(pos, c, message, size)) return false;
     const int listed = pos.pieceCount[White] + pos.pieceCount[Black];
     int onBoard = 0;
     for (Square s = SqA1; s <= SqH8; s++)
@@ -226,9 +225,9 @@ bool VerifyPosition(char* message, size_t size) {
         return false;
     }
     // 3. Piece-square sums.
-    if (!VerifyPsqSums(message, size)) return false;
+    if (!VerifyPsqSums(pos, message, size)) return false;
     // 4. The key.
-    const HashKey k = ComputeKeyFromScratch();
+    const HashKey k = ComputeKeyFromScratch(pos);
     const HashKey& kept = pos.hashKeyHistory[pos.ply];
     if (!KeyEquals(k, kept)) {
         snprintf(message, size, "key %08x%08x at ply %d, recomputed %08x%08x", kept.high, kept.low, pos.ply, k.high,

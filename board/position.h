@@ -6,21 +6,21 @@
 #include "include/position.h"
 
 // Empties the board and resets the position state.
-void ClearPosition();
+void ClearPosition(Position& pos);
 // Places the 32 pieces of the initial position and completes the key.
-void SetupStartPosition();
+void SetupStartPosition(Position& pos);
 // Puts a piece on an empty playable square, updating lists, king square, material and key.
-void PlacePiece(Piece code, Square square);
+void PlacePiece(Position& pos, Piece code, Square square);
 
 // Key of the current position recomputed from the board, castling rights, en-passant state and ply parity
 // relative to the set-up (movedHash once per move since the set-up).
-HashKey ComputeKeyFromScratch();
+HashKey ComputeKeyFromScratch(Position& pos);
 
 // Piece-square sums of both colours recomputed from the piece lists (wrapping at 16 bits), without output.
-void RecomputePsqSums(int16_t sums[2]);
+void RecomputePsqSums(Position& pos, int16_t sums[2]);
 
 // Records that the piece-square sums are exact for the current position at ply 0 (SetupFromFen calls it).
-void MarkPsqSumsExact();
+void MarkPsqSumsExact(Position& pos);
 // Forgets that record, as at process start.
 void ForgetPsqSumsExact();
 
@@ -29,4 +29,4 @@ void ForgetPsqSumsExact();
 // are checked only for a game that starts from the last MarkPsqSumsExact (same ply-0 key, same evaluation
 // tables): they must be the recomputation plus the castling bonus and capture adjustment of every move since
 // ply 0. After other set-ups the sums are not exact until the search rebuilds them, so they are not checked.
-bool VerifyPosition(char* message, size_t size);
+bool VerifyPosition(Position& pos, char* message, size_t size);

@@ -224,7 +224,7 @@ void InitMaterialValues() {
     }
 }
 
-void BuildEvalTables() {
+void BuildEvalTables(Position& pos) {
     // 1. Clear all twelve rows.
     memset(evalTable, 0, sizeof(evalTable));
     // 2. Copy the source tables of the current phase onto the playable squares.
@@ -251,10 +251,10 @@ void BuildEvalTables() {
         }
     }
     // 3. The sums of the current position.
-    ComputePsqSums();
+    ComputePsqSums(pos);
 }
 
-int16_t PsqSumOf(int colour) {
+int16_t PsqSumOf(Position& pos, int colour) {
     uint16_t sum = 0;
     for (int i = 0; i < pos.pieceCount[colour]; i++) {
         const PieceEntry& entry = pos.pieceList[colour][i];
@@ -263,18 +263,18 @@ int16_t PsqSumOf(int colour) {
     return static_cast<int16_t>(sum);
 }
 
-int16_t StaticEval() {
+int16_t StaticEval(Position& pos) {
     const int side = pos.sideToMove;
     const int other = side ^ 1;
     return static_cast<int16_t>(pos.psqSum[side] + pos.material[side] - pos.psqSum[other] - pos.material[other]);
 }
 
-void ComputePsqSums() {
-    pos.psqSum[White] = PsqSumOf(White);
+void ComputePsqSums(Position& pos) {
+    pos.psqSum[White] = PsqSumOf(pos, White);
     // Quirk: every recomputation writes an empty line between the two sums, which xboard clients see in the
     // output. A UCI session prints only UCI lines.
     if (!game.uciMode) fputs("\n", stdout);
-    pos.psqSum[Black] = PsqSumOf(Black);
+    pos.psqSum[Black] = PsqSumOf(pos, Black);
 }
 
 int16_t* GetEvalTable(Piece code, int colour) {
@@ -309,7 +309,7 @@ void ScaleEvalTables() {
     DivideTable(kingTable, divisor);
 }
 
-void SwitchToEndgameIfDue() {
+void SwitchToEndgameIfDue(Position& pos) {
     if (endgamePhase == 0 && pos.material[Black] <= 5000 && pos.material[White] <= 5000) {
         endgamePhase = 1;
         ScaleEvalTables();

@@ -42,13 +42,13 @@ void RestoreEvalState(const EvalState& state);
 // Fills materialValue from the configured values for the current phase and bishop bonus.
 void InitMaterialValues();
 // Fills evalTable from the source tables for the current phase, then ComputePsqSums.
-void BuildEvalTables();
+void BuildEvalTables(Position& pos);
 // Material and piece-square balance from the side to move's view, as a 16-bit score.
-int16_t StaticEval();
+int16_t StaticEval(Position& pos);
 // Sum of the colour's piece-square values in list order, wrapping at 16 bits.
-int16_t PsqSumOf(int colour);
+int16_t PsqSumOf(Position& pos, int colour);
 // Recomputes both psqSum entries from the piece lists; writes one newline to standard output.
-void ComputePsqSums();
+void ComputePsqSums(Position& pos);
 // The evalTable row of the piece type of code for colour; reports a code with no type bit and gives a row of 0.
 int16_t* GetEvalTable(Piece code, int colour);
 // GetEvalTable(code & ~1 | colour, colour) for every code, without the error line: nullptr where GetEvalTable
@@ -58,6 +58,6 @@ extern const std::array<int16_t*, 256> evalRowByCode;
 void ScaleEvalTables();
 // The endgame switch before a game search: once both sides' material is at most 5000, the endgame phase
 // starts and the scaling step runs for it (once in the life of the process).
-void SwitchToEndgameIfDue();
+void SwitchToEndgameIfDue(Position& pos);
 // Restores the source tables to their built-in values (process start).
 void ResetSourceTables();

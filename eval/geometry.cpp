@@ -26,12 +26,12 @@ char pieceChar[256];
 static const Piece pieceCodes[12] = {2, 3, 4, 5, 8, 9, 16, 17, 32, 33, 64, 65};
 
 // Appends the playable squares of the ray from s in direction d to ray, nearest first.
-static void BuildRay(Square* ray, Square s, int d) {
+static void BuildRay(Position& pos, Square* ray, Square s, int d) {
     int n = 0;
     for (int t = s + d; pos.board[t] == 0; t += d) ray[n++] = static_cast<Square>(t);
 }
 
-void InitGeometry() {
+void InitGeometry(Position& pos) {
     // The lists are packed to the front of cleared tables, so every unused entry stays 0.
     memset(knightTargets, 0, sizeof(knightTargets));
     memset(bishopRays, 0, sizeof(bishopRays));
@@ -47,8 +47,8 @@ void InitGeometry() {
                 if (pos.board[s + knightOffsets[k]] == 0)
                     knightTargets[s][n++] = static_cast<Square>(s + knightOffsets[k]);
             // 2-3. Bishop and rook rays to the edge.
-            for (int d = 0; d < 4; d++) BuildRay(bishopRays[s][d], s, bishopDirections[d]);
-            for (int d = 0; d < 4; d++) BuildRay(rookRays[s][d], s, rookDirections[d]);
+            for (int d = 0; d < 4; d++) BuildRay(pos, bishopRays[s][d], s, bishopDirections[d]);
+            for (int d = 0; d < 4; d++) BuildRay(pos, rookRays[s][d], s, rookDirections[d]);
             // 4. Pawn pushes: entry 0 without an edge test; the double step from the home rank only.
             pawnPushTable[White][s][0] = static_cast<Square>(s + 16);
             pawnPushTable[White][s][1] = rank == 2 ? static_cast<Square>(s + 32) : NoSquare;

@@ -25,7 +25,7 @@ extern uint8_t moveTypeFlags[8];
 extern char pieceChar[256];
 
 // Builds knightTargets, bishopRays, rookRays, pawnPushTable, pawnCaptureTable on the cleared board.
-void InitGeometry();
+void InitGeometry(Position& pos);
 // Builds the move-code tables.
 void InitCodeTables();
 // Fills pieceChar: '#' everywhere, a blank at the twelve piece codes.

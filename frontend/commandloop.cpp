@@ -235,7 +235,7 @@ static void CommandSetboard(const char* args) {
     fen[n] = 0;
     char reason[128];
     reason[0] = 0;
-    if (!SetupFromFen(fen, reason, sizeof reason)) {
+    if (!SetupFromFen(pos, fen, reason, sizeof reason)) {
         // Never "Illegal move" or an "Error" line with "llegal": the interface reads those as a claim.
         printf("tellusererror Illegal position: %s\n", reason);
         return;
@@ -375,7 +375,7 @@ static void CommandAnalyze() {
     if (game.blackToMoveMarker && pos.ply == 0) pos.sideToMove = Black;
     // The side change can leave the side not to move in check, its king capturable: refuse such a position.
     char why[128];
-    if (game.blackToMoveMarker && !game.positionInvalid && !CheckPositionLegal(why, sizeof why)) {
+    if (game.blackToMoveMarker && !game.positionInvalid && !CheckPositionLegal(pos, why, sizeof why)) {
         game.positionInvalid = 1;
         printf("tellusererror Illegal position: %s\n", why);
     }
@@ -479,7 +479,7 @@ static TurnOutcome EngineTurn() {
         return TurnReadInput;
     }
     // 2. Endgame switch, at most once in the life of the process.
-    if (game.analyzeMode == 0) SwitchToEndgameIfDue();
+    if (game.analyzeMode == 0) SwitchToEndgameIfDue(pos);
     // 3. Material review once the game is under way.
     if (game.moveNumber > 0) ReviewMaterial();
     // 4. The search, to the low byte of the depth limit taken as signed, hearing input as it runs.
@@ -509,7 +509,7 @@ static TurnOutcome PlaySearchResult(const Move& move) {
         return TurnEndLoop;
     }
     // 8. Announce the move.
-    FormatMove(move, wordBuffer);
+    FormatMove(pos, move, wordBuffer);
     printf("move %s\n", wordBuffer);
     if (game.icsMode) printf("tellics whisper kibitz %s\n", wordBuffer);
     printf("\nbest move score = %0.2f\n", game.lastScore / 100.0);
@@ -522,7 +522,7 @@ static TurnOutcome PlaySearchResult(const Move& move) {
         return TurnAgain;
     }
     ApplyDrawOfferRule();
-    MakeMove(move);
+    MakeMove(pos, move);
     NotePonderPrediction(expectedReply);
     if (game.analyzeMode == 0 && game.boardAfterMove) ShowBoard();
     return TurnAgain;

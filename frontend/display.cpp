@@ -2,6 +2,7 @@
 #include "frontend/display.h"
 
 #include "eval/geometry.h"
+#include "frontend/gamesetup.h"
 #include "position.h"
 
 #include <cstdio>

@@ -4,6 +4,7 @@
 #include "board/legality.h"
 #include "board/position.h"
 #include "eval/geometry.h"
+#include "frontend/gamesetup.h"
 #include "frontend/input.h"
 #include "gamecontrol.h"
 #include "position.h"
@@ -20,7 +21,7 @@ void EditPosition() {
     // 1. Editing is remembered for the rest of the process ("white" and "black" swap after it).
     game.positionEdited = 1;
     // 2. Empty board, White to move, no castling rights, no history.
-    ClearPosition();
+    ClearPosition(pos);
     // 3. Pieces are placed for White until a "c" line.
     uint8_t colour = White;
     // 4. One line at a time; only the first three characters of a piece line count.
@@ -42,7 +43,7 @@ void EditPosition() {
     // so that no search and no move touches it. The message avoids the words xboard reads as a claim
     // that the opponent's move was illegal.
     char reason[128];
-    if (CheckPositionLegal(reason, sizeof reason)) {
+    if (CheckPositionLegal(pos, reason, sizeof reason)) {
         game.positionInvalid = 0;
     } else {
         game.positionInvalid = 1;
@@ -93,5 +94,5 @@ void PlacePieceText(const char* text) {
         return;
     }
     // 5. Place it, colour bit included.
-    PlacePiece(static_cast<Piece>(kind | colour), static_cast<Square>(square));
+    PlacePiece(pos, static_cast<Piece>(kind | colour), static_cast<Square>(square));
 }

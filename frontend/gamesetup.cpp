@@ -13,6 +13,8 @@
 #include "search/variation.h"
 #include "settings.h"
 
+Position pos;
+
 void InitAll() {
     // 1. The configuration file.
     LoadConfig("velmora.ini");
@@ -20,10 +22,10 @@ void InitAll() {
     InitHashKeys();
     CheckHashKeys();
     // 3. Empty position and no move-ordering history.
-    ClearPosition();
+    ClearPosition(pos);
     ClearHistory();
     // 4. Geometry, read off the cleared board.
-    InitGeometry();
+    InitGeometry(pos);
     // 5. Blank piece letters.
     InitPieceChar();
     // 6. Piece values from the configured values.
@@ -32,7 +34,7 @@ void InitAll() {
     allocatedMoveLists = 0;
     allocatedPathMoves = 0;
     // 8. The initial position with its key and material.
-    SetupStartPosition();
+    SetupStartPosition(pos);
     // 9. Move-code tables.
     InitCodeTables();
     // 10. The table-scaling step once more.

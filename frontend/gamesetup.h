@@ -1,5 +1,9 @@
-// The new-game initialisation sequence.
+// The game's position record and the new-game initialisation sequence.
 #pragma once
+
+#include "position.h"
+
+extern Position pos;   // the game's record, which the front ends hand to the search
 
 // Reads the configuration, draws the keys, builds every table, sets up the start position and the
 // transposition table, and resets the game's loop settings.

@@ -2,6 +2,7 @@
 #include "frontend/history.h"
 
 #include "board/makemove.h"
+#include "frontend/gamesetup.h"
 #include "position.h"
 
 #include <cstdio>
@@ -46,6 +47,6 @@ void TakeBack(const char* countText) {
         if (blackMoved) printf("..");
         printf("%s\n", pos.moveText[p - 1]);
         // d. The mover is to move again.
-        UnmakeMove();
+        UnmakeMove(pos);
     }
 }

@@ -11,6 +11,7 @@
 #include "board/makemove.h"
 #include "board/moveformat.h"
 #include "eval/evaltables.h"
+#include "frontend/gamesetup.h"
 #include "frontend/input.h"
 #include "frontend/lineword.h"
 #include "frontend/moveinput.h"
@@ -275,17 +276,17 @@ PonderOutcome PonderOnOpponentTime(Move* move, int16_t* score, void (*handleLine
         return PonderOutcome::NotStarted;
     }
     TakeSnapshot();
-    MakeMove(predictedMove);
-    ComputeCheckAndPins();
-    if (!SideHasLegalMove()) {
+    MakeMove(pos, predictedMove);
+    ComputeCheckAndPins(pos);
+    if (!SideHasLegalMove(pos)) {
         // The predicted move ends the game: nothing to think about.
-        UnmakeMove();
+        UnmakeMove(pos);
         RestoreSnapshot();
         ClearPonderPrediction();
         return PonderOutcome::NotStarted;
     }
     // The steps the engine's turn takes before its search, as they would be after this move.
-    SwitchToEndgameIfDue();
+    SwitchToEndgameIfDue(pos);
     if (game.moveNumber + 1 > 0) ReviewMaterial();
 
     hitTaken = false;
@@ -302,7 +303,7 @@ PonderOutcome PonderOnOpponentTime(Move* move, int16_t* score, void (*handleLine
     StopListening();
     game.searchUntilStopped = 0;
     if (hitTaken) return withoutMove ? PonderOutcome::Abandoned : PonderOutcome::Hit;
-    UnmakeMove();
+    UnmakeMove(pos);
     RestoreSnapshot();
     return PonderOutcome::Stopped;
 }

@@ -4,6 +4,7 @@
 #include "board/makemove.h"
 #include "board/moveformat.h"
 #include "board/movegen.h"
+#include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 #include "position.h"
 
@@ -72,10 +73,10 @@ void ListMoveChoices(MoveChoices* choices) {
     choices->rights = pos.castlingRights[pos.ply];
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateMoves(&list, &count);
+    GenerateMoves(pos, &list, &count);
     for (int i = 0; i < count; i++) {
         choices->moves[i] = list[i];
-        FormatMove(list[i], choices->texts[i]);
+        FormatMove(pos, list[i], choices->texts[i]);
     }
     choices->count = count;
     if (count > 0) ReleaseMoveList(list);
@@ -130,7 +131,7 @@ void ParseMove(char* word) {
     ListMoveChoices(&choices);
     Move chosen;
     if (ChooseMove(choices, word, &chosen)) {
-        MakeMove(chosen);
+        MakeMove(pos, chosen);
         game.moveNumber++;
         return;
     }

@@ -14,6 +14,7 @@
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
 #include "frontend/commandloop.h"
+#include "frontend/gamesetup.h"
 #include "frontend/input.h"
 #include "frontend/listen.h"
 #include "frontend/result.h"
@@ -32,7 +33,7 @@
 static void ResetBoardState() {
     memset(&pos, 0, sizeof pos);
     ForgetPsqSumsExact();
-    ForgetPins();
+    ForgetPins(pos);
     allocatedMoveLists = 0;
     ReleasePooledLists();
     generateCalls = 0;

@@ -5,6 +5,7 @@
 
 #include "eval/evaltables.h"
 #include "frontend/config.h"
+#include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 #include "position.h"
 

@@ -320,7 +320,7 @@ static bool FindLegalMove(const char* word, Move* found) {
     if (wanted[4]) wanted[4] = static_cast<char>(tolower(static_cast<unsigned char>(wanted[4])));
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateMoves(&list, &count);
+    GenerateMoves(pos, &list, &count);
     bool ok = false;
     for (int i = 0; i < count && !ok; i++) {
         char text[6];
@@ -354,10 +354,10 @@ static bool PlayWords(const std::vector<std::string>& words, size_t from) {
             ok = false;
             break;
         }
-        MakeMove(m);
+        MakeMove(pos, m);
     }
     if (!ok) {
-        for (size_t k = from; k < played; k++) UnmakeMove();
+        for (size_t k = from; k < played; k++) UnmakeMove(pos);
     }
     game.forceMode = forceMode;
     return ok;
@@ -368,7 +368,7 @@ static bool PlayWords(const std::vector<std::string>& words, size_t from) {
 static void PlayFromSameBase(const std::vector<std::string>& words) {
     size_t common = 0;
     while (common < words.size() && common < playedWords.size() && words[common] == playedWords[common]) common++;
-    for (size_t k = common; k < playedWords.size(); k++) UnmakeMove();
+    for (size_t k = common; k < playedWords.size(); k++) UnmakeMove(pos);
     if (PlayWords(words, common)) {
         playedWords = words;
     } else {
@@ -391,7 +391,7 @@ static void PlayFromNewBase(const std::string& base, const std::vector<std::stri
     for (int i = 0; i < ScaledTableCount; i++) savedTables[i] = *scaledTables[i];
     char reason[128] = "";
     const char* fen = base == "startpos" ? StartFen : base.c_str();
-    if (!SetupFromFen(fen, reason, sizeof reason)) {
+    if (!SetupFromFen(pos, fen, reason, sizeof reason)) {
         printf("info string position: bad FEN (%s); the position is unchanged\n", reason);
         return;
     }
@@ -615,14 +615,14 @@ static void WaitUntilStopped(bool infinite) {
 // True when reply is a legal answer to move in the current position.
 static bool ReplyIsLegal(const Move& move, const Move& reply) {
     if (reply.from == NoSquare) return false;
-    MakeMove(move);
+    MakeMove(pos, move);
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateMoves(&list, &count);
+    GenerateMoves(pos, &list, &count);
     bool legal = false;
     for (int i = 0; i < count && !legal; i++) legal = MoveEquals(list[i], reply);
     if (count != 0) ReleaseMoveList(list);
-    UnmakeMove();
+    UnmakeMove(pos);
     return legal;
 }
 
@@ -640,9 +640,9 @@ static void PrintBestMove(const Move& move) {
 
 // True when the side to move has a legal move; else prints the depth-0 line of mate or stalemate.
 static bool HasLegalMove() {
-    ComputeCheckAndPins();
-    if (SideHasLegalMove()) return true;
-    const bool mated = IsAttacked(pos.kingSquare[pos.sideToMove], pos.sideToMove ^ 1);
+    ComputeCheckAndPins(pos);
+    if (SideHasLegalMove(pos)) return true;
+    const bool mated = IsAttacked(pos, pos.kingSquare[pos.sideToMove], pos.sideToMove ^ 1);
     fputs(mated ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n", stdout);
     return false;
 }
@@ -653,7 +653,7 @@ static void PrepareGameSearch() {
     game.engineSide = pos.sideToMove;
     game.forceMode = 0;
     game.analyzeMode = 0;
-    SwitchToEndgameIfDue();
+    SwitchToEndgameIfDue(pos);
     if (pos.ply > 0 && pos.ply / 2 + (pos.sideToMove == Black ? 1 : 0) > 0) ReviewMaterial();
 }
 

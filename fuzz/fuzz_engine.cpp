@@ -19,6 +19,7 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "eval/hashkeys.h"
+#include "frontend/gamesetup.h"
 #include "frontend/input.h"
 #include "frontend/reset.h"
 #include "frontend/startup.h"
@@ -111,7 +112,7 @@ static bool PositionConsistent(char* problem, size_t size) {
         snprintf(problem, size, "%d pieces on the board, %d in the lists", onBoard, listed);
         return false;
     }
-    const HashKey key = ComputeKeyFromScratch();
+    const HashKey key = ComputeKeyFromScratch(pos);
     const HashKey kept = pos.hashKeyHistory[pos.ply];
     if (key.low != kept.low || key.high != kept.high) {
         snprintf(problem, size, "key %08x%08x, recomputed %08x%08x", kept.high, kept.low, key.high, key.low);

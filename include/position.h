@@ -1,4 +1,4 @@
-// The one process-wide position record: board, piece lists, side to move and the per-ply stacks.
+// The position record: board, piece lists, side to move, check and pin state and the per-ply stacks.
 #pragma once
 
 #include "types.h"
@@ -35,6 +35,8 @@ struct Position {
     uint8_t checkCount;
     Checker checkers[2];
     int16_t pinDirection[SquareCount];
+    Square pinnedSquares[8];   // squares the last ComputeCheckAndPins gave a pin direction: the only ones holding one
+    uint8_t pinnedCount;
     HashKey hashKeyHistory[PlyStackSize];
     uint8_t castlingRights[PlyStackSize];
     Square epSquare[PlyStackSize];
@@ -42,5 +44,3 @@ struct Position {
     Move playedMoves[PlyStackSize];
     char moveText[PlyStackSize][8];
 };
-
-extern Position pos;   // owned by board/position.cpp

@@ -1,5 +1,6 @@
 // Node search: negamax alpha-beta with principal-variation windows, table, refutation line and check extension.
 #include "search/alphabeta.h"
+#include "frontend/gamesetup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +55,7 @@ static inline bool IsDraw() {
 // Replaces the slot's line by a one-record line holding move.
 static void SetOneRecordLine(PathMove** slot, const Move& move) {
     char text[8];
-    FormatMove(move, text);
+    FormatMove(pos, move, text);
     ReleasePath(*slot);
     *slot = NewPathMove(text, move);
 }
@@ -68,11 +69,11 @@ static TtResult ProbeNode(bool tracing) {
     if (tt.depth == -1) return tt;
     char text[8];
     if (tracing) {
-        FormatMove(tt.move, text);
+        FormatMove(pos, tt.move, text);
         printf("From table: %s (val:%d, depth:%d, flag:%d)\n", text, tt.value, tt.depth, tt.flag);
     }
     if (!TableMoveFitsBoard(tt.move)) {
-        FormatMove(tt.move, text);
+        FormatMove(pos, tt.move, text);
         // The marks keep the interface from reading these lines as a claim about the opponent's move; a UCI
         // session gets one "info string" line.
         if (game.uciMode) {
@@ -166,7 +167,7 @@ static MoveOutcome SearchRefutation(NodeSearch& node, PathMove** slot) {
     node.hasRef = true;
     MakeSearchMove(node.refMove);
     node.best = -AlphaBeta(node.depth - 1, -node.beta, -node.alpha, &record->next);
-    UnmakeMove();
+    UnmakeMove(pos);
     node.bestMove = node.refMove;
     if (game.abortSearch) return SearchAborted;
     node.searchedAny = true;
@@ -199,11 +200,11 @@ static MoveOutcome SearchNodeMove(NodeSearch& node, const Move& m, PathMove** sl
             improved = true;
         }
     }
-    UnmakeMove();
+    UnmakeMove(pos);
     ReleasePath(child);
     if (game.abortSearch) return SearchAborted;
     if (!improved) return MovesSearched;
-    FormatMove(m, (*slot)->text);
+    FormatMove(pos, m, (*slot)->text);
     (*slot)->move = m;
     node.bestMove = m;
     if (node.best >= node.beta) return BetaCutOff;
@@ -216,12 +217,12 @@ static MoveOutcome SearchNodeMove(NodeSearch& node, const Move& m, PathMove** sl
 static MoveOutcome SearchGeneratedMoves(NodeSearch& node, PathMove** slot) {
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateMoves(&list, &count);
+    GenerateMoves(pos, &list, &count);
     if (count == 0) {
         leafNodes++;
         interiorNodes--;
         const int side = pos.sideToMove;
-        node.best = IsAttacked(pos.kingSquare[side], side ^ 1) ? (pos.ply - startPly) - MateValue : 0;
+        node.best = IsAttacked(pos, pos.kingSquare[side], side ^ 1) ? (pos.ply - startPly) - MateValue : 0;
         return NoLegalMove;
     }
     // Check extension.
@@ -255,7 +256,7 @@ static int16_t FinishNode(const NodeSearch& node, int alphaEntry, uint32_t start
     if (transpo) TtStore(node.depth, flag, node.best, node.bestMove, nodes - startCount);
     if (tracing) {
         char text[8];
-        FormatMove(node.bestMove, text);
+        FormatMove(pos, node.bestMove, text);
         printf("To table: %s (val:%d, depth:%d, flag:%d)\n", text, node.best, node.depth, flag);
     }
     return static_cast<int16_t>(node.best);
@@ -285,7 +286,7 @@ int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot) {
     if (pos.ply >= PlyStackSize - StackGuardMargin) {
         leafNodes++;
         nodes = startCount + 1;
-        return StaticEval();
+        return StaticEval(pos);
     }
 
     // 3. and 4. Table probe; an entry deep enough may end the node or narrow its window.

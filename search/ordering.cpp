@@ -1,5 +1,6 @@
 // Move ordering: one comparison on demand, heap sift-downs built on it, and the history table.
 #include "search/ordering.h"
+#include "frontend/gamesetup.h"
 
 #include <cstring>
 

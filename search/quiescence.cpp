@@ -1,5 +1,6 @@
 // Capture search: stand pat on the static score, then captures (or every evasion in check) in heap order.
 #include "search/quiescence.h"
+#include "frontend/gamesetup.h"
 
 #include <cstdio>
 
@@ -19,8 +20,8 @@
 int16_t StandPat(int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes) {
     // 2. and 3. Check and pins, then the legal-move test without generating moves. Neither reads the
     // table, and running them ahead of the probe gives the slots that MakeMove began to load time to arrive.
-    ComputeCheckAndPins();
-    const bool hasMove = SideHasLegalMove();
+    ComputeCheckAndPins(pos);
+    const bool hasMove = SideHasLegalMove(pos);
     // 1. Probe unless the caller handed its result over.
     if (ttDepth == -2) {
         if (transpo) {
@@ -41,7 +42,7 @@ int16_t StandPat(int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes) {
     // 5. In check the node cannot stand pat: every evasion is searched.
     if (pos.checkCount != 0) return -ScoreInfinite;
     // 6. Static evaluation.
-    int eval = StaticEval();
+    int eval = StaticEval(pos);
     // 7. Refinement by a table entry of any depth.
     if (ttValue && ttDepth != -1) {
         if (keepMethod == KeepBigAll) {
@@ -92,7 +93,7 @@ static bool SearchCaptureRefutation(CaptureNode& node, PathMove** slot) {
     node.hasRef = true;
     MakeSearchMove(node.refMove);
     const int v = -Quiescence(-node.beta, -node.alpha, &record->next, -2, 0, 0, 0);
-    UnmakeMove();
+    UnmakeMove(pos);
     if (v <= node.best) {
         ReleasePath(record);
         *slot = nullptr;
@@ -118,11 +119,11 @@ static void SearchCaptureList(CaptureNode& node, Move* list, int count, PathMove
             MakeSearchMove(m);
             PathMove* child = nullptr;
             const int v = -Quiescence(-node.beta, -node.alpha, &child, -2, 0, 0, 0);
-            UnmakeMove();
+            UnmakeMove(pos);
             if (v > node.best) {
                 node.best = v;
                 char text[8];
-                FormatMove(m, text);
+                FormatMove(pos, m, text);
                 ReleasePath(*slot);
                 *slot = NewPathMove(text, m);
                 (*slot)->next = child;
@@ -138,7 +139,7 @@ static void SearchCaptureList(CaptureNode& node, Move* list, int count, PathMove
 
 int16_t Quiescence(int alpha, int beta, PathMove** slot, int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes) {
     // Stack guard: near the end of the per-ply stacks the node is scored statically (unreachable in practice).
-    if (pos.ply >= PlyStackSize - StackGuardMargin) return QuiescenceLeaf(slot, StaticEval());
+    if (pos.ply >= PlyStackSize - StackGuardMargin) return QuiescenceLeaf(slot, StaticEval(pos));
     if (pos.ply > deepestPly) deepestPly = pos.ply;
 
     // 1. and 2. Stand pat.
@@ -149,7 +150,7 @@ int16_t Quiescence(int alpha, int beta, PathMove** slot, int ttDepth, int ttValu
     if (standPat > alpha) alpha = standPat;
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateCaptures(&list, &count);
+    GenerateCaptures(pos, &list, &count);
     if (count == 0) return QuiescenceLeaf(slot, standPat);
 
     // 4. An interior node of the capture search.

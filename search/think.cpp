@@ -1,5 +1,6 @@
 // Root search: iterative deepening with an aspiration window, thinking lines, statistics and the root store.
 #include "search/think.h"
+#include "frontend/gamesetup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +104,7 @@ static void MoveToFront(Move* list, PathMove** records, int i) {
 
 // The engine has no legal move: announce mate or stalemate and go into force mode.
 static void ReportNoMove(Move* resultMove) {
-    if (IsAttacked(pos.kingSquare[pos.sideToMove], pos.sideToMove ^ 1)) {
+    if (IsAttacked(pos, pos.kingSquare[pos.sideToMove], pos.sideToMove ^ 1)) {
         // The engine itself is mated: "computer mates" would claim the win for it.
         fputs("[Velmora] Mate\n", stdout);
         fputs("opponent mates\n", stdout);
@@ -133,7 +134,7 @@ static uint8_t FilterRootMoves(Move* list, uint8_t count) {
 
 // Capture search of the root position only: no move, no output, no score.
 static void QuiescenceOnlySearch(Move* resultMove) {
-    BuildEvalTables();
+    BuildEvalTables(pos);
     PathMove* slot = nullptr;
     Quiescence(-ScoreInfinite, ScoreInfinite, &slot, -2, 0, 0, 0);
     CheckTime();
@@ -178,7 +179,7 @@ static void PrepareRootSearch() {
         }
     }
     ClearHistory();
-    BuildEvalTables();
+    BuildEvalTables(pos);
 }
 
 // Steps 11 and 12: the root moves best first, then the table's move at the front when it fits the board.
@@ -190,7 +191,7 @@ static void OrderRootMoves(Move* list, int count) {
     if (tt.depth == -1) return;
     if (!TableMoveFitsBoard(tt.move)) {
         char text[8];
-        FormatMove(tt.move, text);
+        FormatMove(pos, tt.move, text);
         printf(game.uciMode ? "info string table move %s does not fit the board\n" : "# Illegal move: %s\n", text);
         illegalTtMoves = 1;
         return;
@@ -255,7 +256,7 @@ static void SearchRootMoves(RootSearch& root, int d) {
         MakeSearchMove(root.list[i]);
         if (i == 0) SearchFirstRootMove(root, d);
         else newBest = SearchLaterRootMove(d, best, root.records[i], &root.current, &shown);
-        UnmakeMove();
+        UnmakeMove(pos);
         if (newBest) {
             // The new best move shows its line at once, so the last line is always the move's to play.
             MoveToFront(root.list, root.records, i);
@@ -349,7 +350,7 @@ void Think(int depth, Move* resultMove, int16_t* score) {
     RootSearch root;
     uint8_t count = 0;
     root.list = nullptr;
-    GenerateMoves(&root.list, &count);
+    GenerateMoves(pos, &root.list, &count);
     if (count == 0) {
         ReportNoMove(resultMove);
         return;
@@ -361,7 +362,7 @@ void Think(int depth, Move* resultMove, int16_t* score) {
     OrderRootMoves(root.list, count);
     for (int i = 0; i < count; i++) {
         char text[8];
-        FormatMove(root.list[i], text);
+        FormatMove(pos, root.list[i], text);
         root.records[i] = NewPathMove(text, root.list[i]);
     }
 

@@ -1,6 +1,7 @@
 // The transposition table: one heap block of 20-byte entries, an optional second level and five
 // replacement schemes.
 #include "search/ttable.h"
+#include "frontend/gamesetup.h"
 
 #include <sys/mman.h>
 

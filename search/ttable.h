@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "board/makemove.h"
+#include "frontend/gamesetup.h"
 #include "position.h"
 
 enum TtFlag : uint8_t { TtEmpty = 0, TtExact = 1, TtUpperBound = 2, TtLowerBound = 3 };
@@ -75,7 +76,7 @@ inline void TtPrefetch(const HashKey& key) {
 // and again, both levels, from the real key after it.
 inline void MakeSearchMove(const Move& m) {
     TtPrefetchChild(m);
-    MakeMove(m);
+    MakeMove(pos, m);
     TtPrefetch(pos.hashKeyHistory[pos.ply]);
 }
 // Probes the current position.

@@ -1,6 +1,7 @@
 // Principal variations: a pool of line records, so that the search's allocations spare the heap, and the
 // printing of a line.
 #include "search/variation.h"
+#include "frontend/gamesetup.h"
 
 #include <cstdio>
 #include <cstdlib>

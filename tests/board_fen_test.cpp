@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "eval/hashkeys.h"
+#include "frontend/gamesetup.h"
 
 // Runs SetupFromFen with its output swallowed.
 static bool TrySetup(const char* fen, std::string* error) {
     char text[160];
     testing::internal::CaptureStdout();
-    const bool ok = SetupFromFen(fen, text, sizeof text);
+    const bool ok = SetupFromFen(pos, fen, text, sizeof text);
     testing::internal::GetCapturedStdout();
     *error = text;
     return ok;
@@ -50,8 +51,8 @@ TEST(BoardFen, SideRightsEnPassantAndKey) {
     EXPECT_EQ(pos.castlingRights[0], 4);
     EXPECT_EQ(pos.epSquare[0], Sq("e3"));
     char message[200];
-    EXPECT_TRUE(VerifyPosition(message, sizeof message)) << message;
-    const HashKey scratch = ComputeKeyFromScratch();
+    EXPECT_TRUE(VerifyPosition(pos, message, sizeof message)) << message;
+    const HashKey scratch = ComputeKeyFromScratch(pos);
     EXPECT_EQ(pos.hashKeyHistory[0].low, scratch.low);
     // The en-passant key is in it: without the square the key differs by exactly that key.
     const HashKey withEp = pos.hashKeyHistory[0];
@@ -118,19 +119,19 @@ TEST(BoardFen, Rejections) {
 TEST(BoardFen, CheckPositionLegalOnAnEditedBoard) {
     InitBoardTest();
     testing::internal::CaptureStdout();
-    ClearPosition();
-    PlacePiece(White | King, Sq("e1"));
-    PlacePiece(Black | King, Sq("e8"));
+    ClearPosition(pos);
+    PlacePiece(pos, White | King, Sq("e1"));
+    PlacePiece(pos, Black | King, Sq("e8"));
     testing::internal::GetCapturedStdout();
     char reason[96];
-    EXPECT_TRUE(CheckPositionLegal(reason, sizeof reason)) << reason;
+    EXPECT_TRUE(CheckPositionLegal(pos, reason, sizeof reason)) << reason;
     // Two checkers are the most a position can have and still be searched.
     testing::internal::CaptureStdout();
-    PlacePiece(Black | Rook, Sq("e5"));
-    PlacePiece(Black | Knight, Sq("d3"));
+    PlacePiece(pos, Black | Rook, Sq("e5"));
+    PlacePiece(pos, Black | Knight, Sq("d3"));
     testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(CheckPositionLegal(reason, sizeof reason)) << reason;
+    EXPECT_TRUE(CheckPositionLegal(pos, reason, sizeof reason)) << reason;
     pos.sideToMove = Black;
-    EXPECT_FALSE(CheckPositionLegal(reason, sizeof reason));
+    EXPECT_FALSE(CheckPositionLegal(pos, reason, sizeof reason));
     EXPECT_NE(strstr(reason, "side not to move"), nullptr) << reason;
 }

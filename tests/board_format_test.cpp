@@ -2,6 +2,7 @@
 #include "board_support.h"
 
 #include "board/moveformat.h"
+#include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 
 // Captures show 'x' when the engine is to move outside force mode, '-' otherwise.
@@ -12,7 +13,7 @@ static void ShowCaptureMark(bool engineMoves) {
 
 static std::string Format(const Move& m) {
     char text[8];
-    FormatMove(m, text);
+    FormatMove(pos, m, text);
     return text;
 }
 

@@ -3,6 +3,7 @@
 
 #include "board/moveformat.h"
 #include "eval/hashkeys.h"
+#include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 #include "settings.h"
 
@@ -22,7 +23,7 @@ static void ExpectKey(const HashKey& actual, const HashKey& expected) {
 // Fails the test when the position does not match its recomputation.
 static void ExpectConsistent() {
     char message[200];
-    EXPECT_TRUE(VerifyPosition(message, sizeof message)) << message;
+    EXPECT_TRUE(VerifyPosition(pos, message, sizeof message)) << message;
 }
 
 // Sets the capture adjustment for one test and puts the old value back.
@@ -40,7 +41,7 @@ protected:
 TEST_F(BoardMake, DoubleStepKeysAndStacks) {
     SetUpFen(StartFen);
     const HashKey k0 = pos.hashKeyHistory[0];
-    MakeMove(FindMove("e2e4"));
+    MakeMove(pos, FindMove("e2e4"));
     EXPECT_EQ(pos.epSquare[1], 69);
     EXPECT_EQ(pos.irreversiblePly[1], 1);
     EXPECT_EQ(pos.lastToSquare, Sq("e4"));
@@ -49,19 +50,19 @@ TEST_F(BoardMake, DoubleStepKeysAndStacks) {
             movedHash);
     ExpectKey(pos.hashKeyHistory[1], k1);
     // e7-e5: the e-file key leaves with the old en-passant square and comes back with the new one.
-    MakeMove(FindMove("e7e5"));
+    MakeMove(pos, FindMove("e7e5"));
     const HashKey k2 = Xor(Xor(Xor(k1, pawnHashTable[Black][Sq("e7")]), pawnHashTable[Black][Sq("e5")]), movedHash);
     ExpectKey(pos.hashKeyHistory[2], k2);
     ExpectConsistent();
-    MakeMove(FindMove("g1f3"));
+    MakeMove(pos, FindMove("g1f3"));
     EXPECT_EQ(pos.epSquare[3], NoEpSquare);
     EXPECT_EQ(pos.irreversiblePly[3], 2);
     ExpectConsistent();
     // Back to the start: lastToSquare follows the moves down to 0.
-    UnmakeMove();
+    UnmakeMove(pos);
     EXPECT_EQ(pos.lastToSquare, Sq("e5"));
-    UnmakeMove();
-    UnmakeMove();
+    UnmakeMove(pos);
+    UnmakeMove(pos);
     EXPECT_EQ(pos.ply, 0);
     EXPECT_EQ(pos.lastToSquare, 0);
     EXPECT_EQ(pos.sideToMove, White);
@@ -87,7 +88,7 @@ TEST_F(BoardMake, CastlingRightsFromCornersAndKings) {
     for (const Case& c : cases) {
         SetUpFen(c.fen);
         for (const char* m : c.moves) {
-            MakeMove(FindMove(m));
+            MakeMove(pos, FindMove(m));
             ExpectConsistent();
         }
         EXPECT_EQ(pos.castlingRights[pos.ply], c.rights) << c.fen << " " << c.moves.back();
@@ -110,7 +111,7 @@ TEST_F(BoardMake, CastlingMovesTheRookAndAddsTheBonus) {
         const int16_t before = pos.psqSum[White];
         const int16_t* king = GetEvalTable(White | King, White);
         const int16_t* rook = GetEvalTable(White | Rook, White);
-        MakeMove(FindMove(c.move));
+        MakeMove(pos, FindMove(c.move));
         EXPECT_EQ(pos.board[c.kingTo], White | King);
         EXPECT_EQ(pos.board[c.rookTo], White | Rook);
         EXPECT_EQ(pos.board[c.rookFrom], 0);
@@ -120,7 +121,7 @@ TEST_F(BoardMake, CastlingMovesTheRookAndAddsTheBonus) {
         EXPECT_EQ(pos.psqSum[White], static_cast<int16_t>(before + c.bonus + king[c.kingTo] - king[SqE1] +
                                                           rook[c.rookTo] - rook[c.rookFrom]));
         ExpectConsistent();
-        UnmakeMove();
+        UnmakeMove(pos);
         EXPECT_EQ(pos.psqSum[White], before);
         EXPECT_EQ(pos.board[c.rookFrom], White | Rook);
         ExpectConsistent();
@@ -134,22 +135,22 @@ TEST_F(BoardMake, CaptureSums) {
     const int16_t* blackPawn = GetEvalTable(Black | Pawn, Black);
     int16_t before = pos.psqSum[Black];
     const int32_t material = pos.material[Black];
-    MakeMove(FindMove("e5d6"));
+    MakeMove(pos, FindMove("e5d6"));
     EXPECT_EQ(pos.board[Sq("d5")], 0);
     EXPECT_EQ(pos.psqSum[Black], static_cast<int16_t>(before - blackPawn[Sq("d5")]));
     EXPECT_EQ(pos.material[Black], material - materialValue[Black | Pawn]);
     ExpectConsistent();
-    UnmakeMove();
+    UnmakeMove(pos);
     EXPECT_EQ(pos.psqSum[Black], before);
     EXPECT_EQ(pos.board[Sq("d5")], Black | Pawn);
     ExpectConsistent();
     // An ordinary capture also takes the adjustment.
     SetUpFen("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
     before = pos.psqSum[Black];
-    MakeMove(FindMove("e4d5"));
+    MakeMove(pos, FindMove("e4d5"));
     EXPECT_EQ(pos.psqSum[Black], static_cast<int16_t>(before - blackPawn[Sq("d5")] - 40));
     ExpectConsistent();
-    UnmakeMove();
+    UnmakeMove(pos);
     EXPECT_EQ(pos.psqSum[Black], before);
 }
 
@@ -162,7 +163,7 @@ TEST_F(BoardMake, CapturingUnderpromotion) {
     for (const Move& c : LegalMoves())
         if (MoveName(c) == "e7d8n") m = c;
     ASSERT_EQ(m.flags, Promotion | Capture);
-    MakeMove(m);
+    MakeMove(pos, m);
     EXPECT_EQ(pos.board[Sq("d8")], White | Knight);
     EXPECT_EQ(pos.material[White], white + materialValue[White | Knight] - materialValue[White | Pawn]);
     EXPECT_EQ(pos.material[Black], black - materialValue[Black | Rook]);
@@ -171,7 +172,7 @@ TEST_F(BoardMake, CapturingUnderpromotion) {
     EXPECT_EQ(pos.pieceList[Black][0].square, Sq("e8"));
     EXPECT_EQ(pos.pieceIndex[Sq("e8")], 0);
     ExpectConsistent();
-    UnmakeMove();
+    UnmakeMove(pos);
     EXPECT_EQ(pos.board[Sq("e7")], White | Pawn);
     EXPECT_EQ(pos.board[Sq("d8")], Black | Rook);
     EXPECT_EQ(pos.pieceList[Black][1].square, Sq("d8"));   // back at the end of its list
@@ -186,33 +187,33 @@ TEST_F(BoardMake, MoveTextIsReusedForTheSameMoveAtTheSamePly) {
     const Move push = FindMove("e4e5");
     game.forceMode = 0;
     game.engineSide = White;
-    MakeMove(capture);
+    MakeMove(pos, capture);
     EXPECT_STREQ(pos.moveText[0], " e4xd5 ");
     EXPECT_EQ(pos.moveTextCount, 1);
-    UnmakeMove();
+    UnmakeMove(pos);
     // Now the capture is the opponent's: the kept text stays as long as the same move is replayed.
     game.engineSide = Black;
-    MakeMove(capture);
+    MakeMove(pos, capture);
     EXPECT_STREQ(pos.moveText[0], " e4xd5 ");
-    UnmakeMove();
-    MakeMove(push);
+    UnmakeMove(pos);
+    MakeMove(pos, push);
     EXPECT_STREQ(pos.moveText[0], " e4-e5 ");
-    UnmakeMove();
-    MakeMove(capture);
+    UnmakeMove(pos);
+    MakeMove(pos, capture);
     EXPECT_STREQ(pos.moveText[0], " e4-d5 ");
-    UnmakeMove();
+    UnmakeMove(pos);
     // Force mode shows every capture with '-'.
     game.engineSide = White;
     game.forceMode = 1;
-    MakeMove(push);
-    UnmakeMove();
-    MakeMove(capture);
+    MakeMove(pos, push);
+    UnmakeMove(pos);
+    MakeMove(pos, capture);
     EXPECT_STREQ(pos.moveText[0], " e4-d5 ");
-    UnmakeMove();
+    UnmakeMove(pos);
     // Out of force mode the engine's captures show 'x' again.
     game.forceMode = 0;
-    MakeMove(push);
-    UnmakeMove();
-    MakeMove(capture);
+    MakeMove(pos, push);
+    UnmakeMove(pos);
+    MakeMove(pos, capture);
     EXPECT_STREQ(pos.moveText[0], " e4xd5 ");
 }

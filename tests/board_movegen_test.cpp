@@ -1,5 +1,6 @@
 // Move generation: order, promotions, pins, en passant, castling, check evasions and the list hand-out.
 #include "board_support.h"
+#include "frontend/gamesetup.h"
 
 #include <algorithm>
 
@@ -91,7 +92,7 @@ TEST(BoardMovegen, PinnedPieces) {
 TEST(BoardMovegen, DoubleCheckOnlyKingMoves) {
     // Rook e8 and knight d3 both check the king on e1; the rights are intact but castling is out.
     SetUpFen("4r1k1/8/8/8/8/3n4/8/R3K2R w KQ - 0 1");
-    ComputeCheckAndPins();
+    ComputeCheckAndPins(pos);
     ASSERT_EQ(pos.checkCount, 2);
     const std::vector<Move> moves = LegalMoves();
     ASSERT_FALSE(moves.empty());
@@ -140,7 +141,7 @@ TEST(BoardMovegen, NoLegalMoveLeavesTheListPointer) {
     uint8_t count = 99;
     const uint16_t lists = allocatedMoveLists;
     const uint32_t calls = generateCalls;
-    GenerateMoves(&list, &count);
+    GenerateMoves(pos, &list, &count);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(list, sentinel);
     EXPECT_EQ(allocatedMoveLists, lists);
@@ -154,7 +155,7 @@ TEST(BoardMovegen, CountersFollowTheLists) {
     const uint16_t lists = allocatedMoveLists;
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateMoves(&list, &count);
+    GenerateMoves(pos, &list, &count);
     EXPECT_EQ(allocatedMoveLists, lists + 1);
     EXPECT_EQ(generateCalls, 1u);
     EXPECT_EQ(generatedMoveTotal, 20u);
@@ -166,8 +167,8 @@ TEST(BoardMovegen, CountersFollowTheLists) {
 static void EditedPosition(const std::vector<std::pair<Piece, const char*>>& pieces, uint8_t side) {
     InitBoardTest();
     testing::internal::CaptureStdout();
-    ClearPosition();
-    for (const auto& p : pieces) PlacePiece(p.first, Sq(p.second));
+    ClearPosition(pos);
+    for (const auto& p : pieces) PlacePiece(pos, p.first, Sq(p.second));
     testing::internal::GetCapturedStdout();
     pos.sideToMove = side;
 }
@@ -186,7 +187,7 @@ TEST(BoardMovegen, MoreThanTwoCheckers) {
     const uint16_t lists = allocatedMoveLists;
     const uint32_t calls = generateCalls;
     testing::internal::CaptureStdout();
-    GenerateMoves(&list, &count);
+    GenerateMoves(pos, &list, &count);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error (times in check): 3\n");
     EXPECT_EQ(count, 0);
     EXPECT_EQ(list, sentinel);
@@ -194,7 +195,7 @@ TEST(BoardMovegen, MoreThanTwoCheckers) {
     EXPECT_EQ(pos.checkCount, 3);
     // The capture generator reports the same and finishes its call with no moves.
     testing::internal::CaptureStdout();
-    GenerateCaptures(&list, &count);
+    GenerateCaptures(pos, &list, &count);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error (times in check): 3\n");
     EXPECT_EQ(count, 0);
     EXPECT_EQ(list, sentinel);

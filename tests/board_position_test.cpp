@@ -2,11 +2,12 @@
 #include "board_support.h"
 
 #include "eval/hashkeys.h"
+#include "frontend/gamesetup.h"
 
 TEST(BoardPosition, ClearPositionEmptiesTheBoardAndWritesANewline) {
     InitAll();
     testing::internal::CaptureStdout();
-    ClearPosition();
+    ClearPosition(pos);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
     int playable = 0;
     for (int s = 0; s < BoardCells; s++) {
@@ -29,10 +30,10 @@ TEST(BoardPosition, ClearPositionEmptiesTheBoardAndWritesANewline) {
 TEST(BoardPosition, PlacePieceAddsListKingMaterialAndKey) {
     InitAll();
     testing::internal::CaptureStdout();
-    ClearPosition();
+    ClearPosition(pos);
     testing::internal::GetCapturedStdout();
-    PlacePiece(King | Black, Sq("e5"));
-    PlacePiece(Queen | Black, Sq("d5"));
+    PlacePiece(pos, King | Black, Sq("e5"));
+    PlacePiece(pos, Queen | Black, Sq("d5"));
     EXPECT_EQ(pos.board[Sq("e5")], King | Black);
     EXPECT_EQ(pos.kingSquare[Black], Sq("e5"));
     EXPECT_EQ(pos.pieceCount[Black], 2);
@@ -49,11 +50,11 @@ TEST(BoardPosition, PlacePieceRefusesTakenSquaresBorderCellsAndAFullList) {
     const HashKey key = pos.hashKeyHistory[0];
     const int32_t material = pos.material[White];
     // Occupied square, a border cell, a square past the table, a border code, a seventeenth piece.
-    PlacePiece(Queen | White, SqE1);
-    PlacePiece(Queen | White, SqA1 - 1);
-    PlacePiece(Queen | White, 200);
-    PlacePiece(OffBoard | Queen | White, Sq("e4"));
-    PlacePiece(Queen | White, Sq("e4"));
+    PlacePiece(pos, Queen | White, SqE1);
+    PlacePiece(pos, Queen | White, SqA1 - 1);
+    PlacePiece(pos, Queen | White, 200);
+    PlacePiece(pos, OffBoard | Queen | White, Sq("e4"));
+    PlacePiece(pos, Queen | White, Sq("e4"));
     EXPECT_EQ(pos.board[SqE1], King | White);
     EXPECT_EQ(pos.board[SqA1 - 1], OffBoard);
     EXPECT_EQ(pos.board[Sq("e4")], 0);
@@ -66,10 +67,10 @@ TEST(BoardPosition, PlacePieceRefusesTakenSquaresBorderCellsAndAFullList) {
 TEST(BoardPosition, PlacePieceWithoutKindReportsAndLeavesTheKey) {
     InitAll();
     testing::internal::CaptureStdout();
-    ClearPosition();
+    ClearPosition(pos);
     testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
-    PlacePiece(1, Sq("e4"));
+    PlacePiece(pos, 1, Sq("e4"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: wrong piece 1 in GetHashTable\n");
     EXPECT_TRUE(pos.hashKeyHistory[0].low == 0 && pos.hashKeyHistory[0].high == 0);
     EXPECT_EQ(pos.material[White], 0);

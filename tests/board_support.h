@@ -24,7 +24,7 @@ inline Square Sq(const char* name) { return MakeSquare(name[0] - 'a' + 1, name[1
 inline void InitBoardTest() {
     testing::internal::CaptureStdout();
     InitAll();
-    BuildEvalTables();
+    BuildEvalTables(pos);
     testing::internal::GetCapturedStdout();
 }
 
@@ -33,7 +33,7 @@ inline void SetUpFen(const char* fen) {
     InitBoardTest();
     char error[160];
     testing::internal::CaptureStdout();
-    const bool ok = SetupFromFen(fen, error, sizeof error);
+    const bool ok = SetupFromFen(pos, fen, error, sizeof error);
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(ok) << error << ": " << fen;
 }
@@ -52,7 +52,7 @@ inline std::vector<Move> TakeList(Move* list, uint8_t count) {
 inline std::vector<Move> LegalMoves() {
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateMoves(&list, &count);
+    GenerateMoves(pos, &list, &count);
     return TakeList(list, count);
 }
 

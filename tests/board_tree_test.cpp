@@ -1,6 +1,7 @@
 // Walks perft trees checking every node: make/unmake round trips against recomputations, the capture
 // generator and the counting routine against the full one, and the quick mate tests against the generated moves.
 #include "board_support.h"
+#include "frontend/gamesetup.h"
 
 #include <algorithm>
 #include <tuple>
@@ -57,13 +58,13 @@ protected:
         uint64_t leaves = 0;
         for (const Move& m : moves) {
             const Snapshot before = Take();
-            MakeMove(m);
+            MakeMove(pos, m);
             char message[200];
-            if (!VerifyPosition(message, sizeof message)) Fault("after making " + MoveName(m) + ": " + message);
+            if (!VerifyPosition(pos, message, sizeof message)) Fault("after making " + MoveName(m) + ": " + message);
             leaves += Walk(depth - 1);
-            UnmakeMove();
+            UnmakeMove(pos);
             if (!Same(before, Take())) Fault("unmaking " + MoveName(m) + " left the position changed");
-            if (!VerifyPosition(message, sizeof message)) Fault("after unmaking " + MoveName(m) + ": " + message);
+            if (!VerifyPosition(pos, message, sizeof message)) Fault("after unmaking " + MoveName(m) + ": " + message);
             if (faults) break;
         }
         return leaves;
@@ -78,7 +79,7 @@ protected:
             if (pos.checkCount || m.captured || (m.flags & Promotion)) expected.push_back(m);
         Move* list = nullptr;
         uint8_t count = 0;
-        GenerateCaptures(&list, &count);
+        GenerateCaptures(pos, &list, &count);
         const std::vector<Move> captures = TakeList(list, count);
         bool same = captures.size() == expected.size();
         for (size_t i = 0; same && i < captures.size(); i++) same = MoveEquals(captures[i], expected[i]);
@@ -86,7 +87,7 @@ protected:
         // 2. The king has a move exactly when one was generated.
         bool kingMoves = false;
         for (const Move& m : moves) kingMoves = kingMoves || m.from == king;
-        if (KingHasLegalMove(king) != kingMoves) Fault("KingHasLegalMove disagrees with " + MoveNames(moves));
+        if (KingHasLegalMove(pos, king) != kingMoves) Fault("KingHasLegalMove disagrees with " + MoveNames(moves));
         // 3. A distant single check can be blocked exactly when a block was generated.
         const Checker& x = pos.checkers[0];
         if (pos.checkCount == 1 && x.direction != 0 && king + x.direction != x.square) {
@@ -97,10 +98,10 @@ protected:
                      t = static_cast<Square>(t + x.direction))
                     if (m.to == t) block = true;
             }
-            if (CanBlockCheck(x) != block) Fault("CanBlockCheck disagrees with " + MoveNames(moves));
+            if (CanBlockCheck(pos, x) != block) Fault("CanBlockCheck disagrees with " + MoveNames(moves));
         }
         // 4. The counting routine counts exactly the generated moves.
-        const int counted = CountMoves();
+        const int counted = CountMoves(pos);
         if (counted != static_cast<int>(moves.size()))
             Fault("CountMoves gives " + std::to_string(counted) + " for " + MoveNames(moves));
     }

@@ -37,7 +37,7 @@ protected:
     // BuildEvalTables without its newline in the test output.
     static void Build() {
         testing::internal::CaptureStdout();
-        BuildEvalTables();
+        BuildEvalTables(pos);
         testing::internal::GetCapturedStdout();
     }
     Settings savedSettings;
@@ -135,7 +135,7 @@ TEST_F(EvalTables, OffBoardEntriesAreZero) {
 
 TEST_F(EvalTables, ComputePsqSumsWritesOneNewline) {
     testing::internal::CaptureStdout();
-    ComputePsqSums();
+    ComputePsqSums(pos);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
 }
 

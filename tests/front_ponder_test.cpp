@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "eval/evaltables.h"
+#include "frontend/gamesetup.h"
 #include "frontend/result.h"
 #include "gamecontrol.h"
 #include "position.h"

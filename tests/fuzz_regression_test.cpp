@@ -11,6 +11,7 @@
 #include "engine_process.h"
 #include "eval/hashkeys.h"
 #include "frontend/commandloop.h"
+#include "frontend/gamesetup.h"
 #include "frontend/input.h"
 #include "frontend/reset.h"
 #include "gamecontrol.h"
@@ -102,7 +103,7 @@ TEST(FuzzRegression, BoardStaysConsistent) {
     for (const char* input : consistencyCases) {
         RunLoopInProcess(input);
         char problem[256];
-        EXPECT_TRUE(game.positionInvalid || VerifyPosition(problem, sizeof problem)) << input << problem;
+        EXPECT_TRUE(game.positionInvalid || VerifyPosition(pos, problem, sizeof problem)) << input << problem;
     }
     ResetEngineState();
 }

@@ -28,7 +28,7 @@ protected:
 
     static void Setup(const char* fen) {
         char error[128] = "";
-        ASSERT_TRUE(SetupFromFen(fen, error, sizeof error)) << error;
+        ASSERT_TRUE(SetupFromFen(pos, fen, error, sizeof error)) << error;
     }
 
     static std::string Show() {
@@ -95,7 +95,7 @@ TEST_F(GameDisplay, MoveTextsKeepTheirBlankLetterColumnsAfterwards) {
     }
     Move knight{SqG1, MakeSquare(6, 3), 0, 0, 0};
     char text[8];
-    FormatMove(knight, text);
+    FormatMove(pos, knight, text);
     EXPECT_STREQ(text, " g1-f3 ");
 }
 

@@ -59,7 +59,7 @@ TEST_F(GameHistory, UndoAndRemoveAfterAGameBegunByWhite) {
 
 TEST_F(GameHistory, GameBegunByBlackNumbersBlacksMoveFirst) {
     char error[128] = "";
-    ASSERT_TRUE(SetupFromFen("4k3/4p3/8/8/8/8/4P3/4K3 b - - 0 1", error, sizeof error)) << error;
+    ASSERT_TRUE(SetupFromFen(pos, "4k3/4p3/8/8/8/8/4P3/4K3 b - - 0 1", error, sizeof error)) << error;
     Play({"e7e6", "e2e3", "e8d8"});
     EXPECT_EQ(Take("3"), "Undoing move 2... e8-d8 \nUndoing move 2. e2-e3 \nUndoing move 1... e7-e6 \n");
     EXPECT_EQ(pos.ply, 0);

@@ -30,7 +30,7 @@ protected:
     // Sets up a FEN position; fails the test when the reader refuses it.
     void Setup(const char* fen) {
         char error[128] = "";
-        ASSERT_TRUE(SetupFromFen(fen, error, sizeof error)) << error;
+        ASSERT_TRUE(SetupFromFen(pos, fen, error, sizeof error)) << error;
     }
 
     // Passes word to ParseMove and returns what it printed.
@@ -102,7 +102,7 @@ TEST_F(GameMoveInput, ShortWordPlaysTheFirstMoveOfItsPiece) {
     game.forceMode = 0;
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateMoves(&list, &count);
+    GenerateMoves(pos, &list, &count);
     Move first{};
     for (int i = 0; i < count; i++) {
         if (list[i].from == SqG1) {
@@ -271,11 +271,11 @@ TEST_F(GameMoveInput, GameEndsInTheSamePositionAsItsFen) {
         }
         EXPECT_EQ(game.moveNumber, 39);
         EXPECT_EQ(allocatedMoveLists, 0);
-        HashKey scratch = ComputeKeyFromScratch();
+        HashKey scratch = ComputeKeyFromScratch(pos);
         EXPECT_EQ(pos.hashKeyHistory[pos.ply].low, scratch.low);
         EXPECT_EQ(pos.hashKeyHistory[pos.ply].high, scratch.high);
         char message[256] = "";
-        EXPECT_TRUE(VerifyPosition(message, sizeof message)) << message;
+        EXPECT_TRUE(VerifyPosition(pos, message, sizeof message)) << message;
 
         Piece board[BoardCells];
         memcpy(board, pos.board, sizeof board);

@@ -25,7 +25,7 @@ protected:
     void Setup(const char* fen) {
         char error[128] = "";
         testing::internal::CaptureStdout();
-        const bool ok = SetupFromFen(fen, error, sizeof error);
+        const bool ok = SetupFromFen(pos, fen, error, sizeof error);
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(ok) << error;
     }

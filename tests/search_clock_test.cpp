@@ -55,7 +55,7 @@ TEST(SearchClock, NodeSearchStopsAtTheHardDeadline) {
     InitAll();
     char error[128] = "";
     ASSERT_TRUE(
-        SetupFromFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", error, sizeof error))
+        SetupFromFen(pos, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", error, sizeof error))
         << error;
     game.analyzeMode = 0;
     game.abortSearch = 0;

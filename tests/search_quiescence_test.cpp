@@ -41,7 +41,7 @@ protected:
     }
     void Setup(const char* fen) {
         char error[128] = "";
-        ASSERT_TRUE(SetupFromFen(fen, error, sizeof error)) << fen << ": " << error;
+        ASSERT_TRUE(SetupFromFen(pos, fen, error, sizeof error)) << fen << ": " << error;
         startPly = pos.ply;
         game.engineSide = pos.sideToMove;
     }
@@ -49,7 +49,7 @@ protected:
     int LegalMoveCount() {
         Move* list = nullptr;
         uint8_t count = 0;
-        GenerateMoves(&list, &count);
+        GenerateMoves(pos, &list, &count);
         if (count != 0) ReleaseMoveList(list);
         return count;
     }
@@ -83,7 +83,7 @@ TEST_F(QuiescenceTest, StandPatFindsMateAndStalemateWithoutGenerating) {
         case 0: EXPECT_EQ(value, 0); break;
         case 1: EXPECT_EQ(value, -MateValue); break;
         case 2: EXPECT_EQ(value, -ScoreInfinite); break;
-        default: EXPECT_EQ(value, StaticEval()); break;
+        default: EXPECT_EQ(value, StaticEval(pos)); break;
         }
         EXPECT_EQ(LegalMoveCount() != 0, c.kind >= 2) << "the generator disagrees";
     }
@@ -104,11 +104,11 @@ TEST_F(QuiescenceTest, LegalMoveTestAgreesWithTheGenerator) {
         SCOPED_TRACE(fen);
         Setup(fen);
         for (int ply = 0; ply < 120; ply++) {
-            ComputeCheckAndPins();
-            const bool hasMove = SideHasLegalMove();
+            ComputeCheckAndPins(pos);
+            const bool hasMove = SideHasLegalMove(pos);
             Move* list = nullptr;
             uint8_t count = 0;
-            GenerateMoves(&list, &count);
+            GenerateMoves(pos, &list, &count);
             ASSERT_EQ(hasMove, count != 0) << "at ply " << ply;
             positions++;
             if (count == 0) break;
@@ -116,7 +116,7 @@ TEST_F(QuiescenceTest, LegalMoveTestAgreesWithTheGenerator) {
             const Move m = list[(seed >> 16) % count];
             ReleaseMoveList(list);
             testing::internal::CaptureStdout();
-            MakeMove(m);
+            MakeMove(pos, m);
             testing::internal::GetCapturedStdout();
         }
     }
@@ -126,7 +126,7 @@ TEST_F(QuiescenceTest, LegalMoveTestAgreesWithTheGenerator) {
 // A table entry of any depth refines the static score by its flag; in check it is ignored.
 TEST_F(QuiescenceTest, StandPatRefinementByFlag) {
     Setup("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
-    const int eval = StaticEval();
+    const int eval = StaticEval(pos);
     struct Case {
         const char* name;
         int depth, flag, delta;   // entry value = eval + delta
@@ -176,7 +176,7 @@ TEST_F(QuiescenceTest, QuietExitsEmptyTheSlot) {
         Setup(c.fen);
         PathMove* slot = NewPathMove(" a1-a2 ", Move{0, 0, 0, 0, 0});
         const int16_t value = Quiescence(-ScoreInfinite, c.beta, &slot, -2, 0, 0, 0);
-        EXPECT_EQ(value, StaticEval());
+        EXPECT_EQ(value, StaticEval(pos));
         EXPECT_EQ(slot, nullptr);
     }
 }
@@ -231,13 +231,13 @@ TEST_F(QuiescenceTest, MisfitTableMovesAreReportedAsComments) {
         TtStore(3, TtExact, 0, misfit, 1);
         Move* list = nullptr;
         uint8_t count = 0;
-        GenerateMoves(&list, &count);
+        GenerateMoves(pos, &list, &count);
         for (int i = 0; i < count; i++) {
             if (list[i].from == MakeSquare(5, 2) && list[i].to == MakeSquare(5, 4)) {
                 testing::internal::CaptureStdout();
-                MakeMove(list[i]);
+                MakeMove(pos, list[i]);
                 TtStore(3, TtExact, 0, misfit, 1);
-                UnmakeMove();
+                UnmakeMove(pos);
                 testing::internal::GetCapturedStdout();
             }
         }

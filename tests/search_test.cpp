@@ -54,7 +54,7 @@ protected:
     }
     void Setup(const char* fen) {
         char error[128] = "";
-        ASSERT_TRUE(SetupFromFen(fen, error, sizeof error)) << fen << ": " << error;
+        ASSERT_TRUE(SetupFromFen(pos, fen, error, sizeof error)) << fen << ": " << error;
     }
     // Runs Think and returns what it printed.
     std::string RunThink(int depth, Move* move, int16_t* score) {
@@ -66,13 +66,13 @@ protected:
     void Play(Square from, Square to) {
         Move* list = nullptr;
         uint8_t count = 0;
-        GenerateMoves(&list, &count);
+        GenerateMoves(pos, &list, &count);
         for (int i = 0; i < count; i++) {
             if (list[i].from == from && list[i].to == to) {
                 const Move m = list[i];
                 ReleaseMoveList(list);
                 testing::internal::CaptureStdout();
-                MakeMove(m);
+                MakeMove(pos, m);
                 testing::internal::GetCapturedStdout();
                 return;
             }
@@ -164,7 +164,7 @@ TEST_F(SearchTest, NoIterationReturnsTheFirstOrderedMove) {
         ClearHistory();
         Move* list = nullptr;
         uint8_t count = 0;
-        GenerateMoves(&list, &count);
+        GenerateMoves(pos, &list, &count);
         ASSERT_GT(count, 1);
         SortMoves(list, count);
         const Move expected = list[0];
@@ -409,8 +409,8 @@ TEST_F(SearchTest, StackGuardScoresStatically) {
     pos.ply = static_cast<uint16_t>(top);
     startPly = static_cast<uint16_t>(top - 1);
     PathMove* slot = nullptr;
-    EXPECT_EQ(AlphaBeta(6, -ScoreInfinite, ScoreInfinite, &slot), StaticEval());
-    EXPECT_EQ(Quiescence(-ScoreInfinite, ScoreInfinite, &slot, -2, 0, 0, 0), StaticEval());
+    EXPECT_EQ(AlphaBeta(6, -ScoreInfinite, ScoreInfinite, &slot), StaticEval(pos));
+    EXPECT_EQ(Quiescence(-ScoreInfinite, ScoreInfinite, &slot, -2, 0, 0, 0), StaticEval(pos));
     EXPECT_EQ(slot, nullptr);
     pos.ply = 0;
 }

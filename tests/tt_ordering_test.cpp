@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "frontend/gamesetup.h"
 #include "position.h"
 #include "search/ordering.h"
 

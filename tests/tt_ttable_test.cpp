@@ -8,6 +8,7 @@
 #include <string>
 
 #include "eval/geometry.h"
+#include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 #include "position.h"
 #include "search/alphabeta.h"

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
         SilenceOutput();
         game.hashSizeBits = hashBits;
         InitAll();
-        const bool ok = SetupFromFen(bp.fen, error, sizeof error);
+        const bool ok = SetupFromFen(pos, bp.fen, error, sizeof error);
         RestoreOutput();
         if (!ok) {
             printf("%-10s bad position: %s\n", bp.name, error);
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
         RestoreOutput();
 
         char text[8] = "none";
-        if (best.from != 0) FormatMove(best, text);
+        if (best.from != 0) FormatMove(pos, best, text);
         const unsigned long long n = nodes;
         const unsigned long long nps = elapsed > 0 ? n * 1000ull / static_cast<unsigned long long>(elapsed) : 0;
         printf("%-10s depth %2d  move %s  score %6d  nodes %10llu  time %6lld ms  %9llu nps\n", bp.name, depth, text,

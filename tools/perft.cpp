@@ -42,16 +42,16 @@ static void EndSilence() {
 // Leaves of the tree depth plies deep; the last ply is counted without writing its moves.
 static uint64_t Perft(int depth) {
     if (depth == 0) return 1;
-    if (depth == 1) return static_cast<uint64_t>(CountMoves());
+    if (depth == 1) return static_cast<uint64_t>(CountMoves(pos));
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateMoves(&list, &count);
+    GenerateMoves(pos, &list, &count);
     if (count == 0) return 0;
     uint64_t leaves = 0;
     for (int i = 0; i < count; i++) {
-        MakeMove(list[i]);
+        MakeMove(pos, list[i]);
         leaves += Perft(depth - 1);
-        UnmakeMove();
+        UnmakeMove(pos);
     }
     ReleaseMoveList(list);
     return leaves;
@@ -75,14 +75,14 @@ static uint64_t Divide(int depth) {
     if (depth < 1) return Perft(depth);
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateMoves(&list, &count);
+    GenerateMoves(pos, &list, &count);
     uint64_t total = 0;
     for (int i = 0; i < count; i++) {
         char text[6];
         CoordinateText(list[i], text);
-        MakeMove(list[i]);
+        MakeMove(pos, list[i]);
         const uint64_t leaves = Perft(depth - 1);
-        UnmakeMove();
+        UnmakeMove(pos);
         printf("%s: %" PRIu64 "\n", text, leaves);
         total += leaves;
     }
@@ -94,7 +94,7 @@ static uint64_t Divide(int depth) {
 static bool Setup(const char* fen) {
     char error[160];
     BeginSilence();
-    const bool ok = SetupFromFen(fen, error, sizeof error);
+    const bool ok = SetupFromFen(pos, fen, error, sizeof error);
     EndSilence();
     if (!ok) printf("bad FEN (%s): %s\n", error, fen);
     return ok;
