@@ -9,10 +9,6 @@
 #include "eval/geometry.h"
 #include "fatal.h"
 
-uint16_t allocatedMoveLists = 0;
-uint32_t generateCalls = 0;
-uint32_t generatedMoveTotal = 0;
-
 // Capacity of a list block, which the generators write into directly. A colour has at most 16 pieces, each with at most 27 moves (a queen) and the
 // king with 8 steps and 2 castlings, so 512 entries cannot overflow.
 constexpr int WorkingMoves = 512;
@@ -320,10 +316,9 @@ static inline int CountSliderMoves(Position& pos, Square s, int c, const Square*
     return n;
 }
 
-// Scratch block for the moves that CountMoves has generated rather than counted (king steps, evasions).
-static Move countScratch[WorkingMoves];
-
 int CountMoves(Position& pos) {
+    // Scratch block for the moves generated rather than counted (king steps, evasions).
+    Move countScratch[WorkingMoves];
     ComputeCheckAndPins(pos);
     const int c = pos.sideToMove;
     int n = 0;
@@ -355,12 +350,8 @@ int CountMoves(Position& pos) {
     return n > 255 ? 255 : n;
 }
 
-// Released lists kept for reuse. Every list is a block of WorkingMoves entries, so the generators write
-// straight into it and a node's list costs neither an allocation nor a copy once the pool has filled;
-// the counters still count the lists handed out.
-constexpr int PooledLists = 1200;
-static Move* pooledLists[PooledLists];
-static int pooledListCount = 0;
+// Every list is a block of WorkingMoves entries, so the generators write straight into it and a node's list
+// costs neither an allocation nor a copy once the pool has filled; the counters still count the lists handed out.
 // The fuzz build pools nothing: every released list goes back to the heap, where a use after its
 // release is caught.
 #ifdef VELMORA_NO_POOLS
@@ -370,35 +361,35 @@ constexpr bool ListPoolOn = true;
 #endif
 
 // A block for one generator call: a released one when there is one, else a new one.
-static Move* TakeListBlock() {
-    if (pooledListCount > 0) return pooledLists[--pooledListCount];
+static Move* TakeListBlock(MoveLists& lists) {
+    if (lists.pooledCount > 0) return lists.pooled[--lists.pooledCount];
     return static_cast<Move*>(AllocateOrExit(static_cast<size_t>(WorkingMoves) * sizeof(Move)));
 }
 
 // Returns a block to the pool, or to the heap when the pool is full.
-static void GiveListBlock(Move* block) {
-    if (ListPoolOn && pooledListCount < PooledLists) pooledLists[pooledListCount++] = block;
+static void GiveListBlock(MoveLists& lists, Move* block) {
+    if (ListPoolOn && lists.pooledCount < PooledLists) lists.pooled[lists.pooledCount++] = block;
     else std::free(block);
 }
 
 // Hands out the block holding n generated moves as a counted list, or keeps it when n is 0, and
 // updates the generation counters.
-static void HandOut(Move* block, int n, Move** list, uint8_t* count) {
+static void HandOut(MoveLists& lists, Move* block, int n, Move** list, uint8_t* count) {
     // The count is 8-bit. Legal positions have at most 218 moves and no edited one of 16 pieces a side is
     // known to pass 250, so this only guards against an impossible list: it would lose its surplus moves.
     if (n > 255) n = 255;
     if (n != 0) {
-        allocatedMoveLists++;
+        lists.allocated++;
         *list = block;
     } else {
-        GiveListBlock(block);
+        GiveListBlock(lists, block);
     }
     *count = static_cast<uint8_t>(n);
-    generateCalls++;
-    generatedMoveTotal += static_cast<uint32_t>(n);
+    lists.generateCalls++;
+    lists.generatedMoveTotal += static_cast<uint32_t>(n);
 }
 
-void GenerateMoves(Position& pos, Move** list, uint8_t* count) {
+void GenerateMoves(Position& pos, MoveLists& lists, Move** list, uint8_t* count) {
     *count = 0;
     // 1. Check and pin information, left behind for the caller.
     ComputeCheckAndPins(pos);
@@ -406,13 +397,13 @@ void GenerateMoves(Position& pos, Move** list, uint8_t* count) {
     Move* block;
     Move* end;
     if (pos.checkCount == 0) {
-        block = TakeListBlock();
+        block = TakeListBlock(lists);
         end = GeneratePieceMoves(pos, block, false);
     } else if (pos.checkCount == 1) {
-        block = TakeListBlock();
+        block = TakeListBlock(lists);
         end = GenerateEvasions(pos, block);
     } else if (pos.checkCount == 2) {
-        block = TakeListBlock();
+        block = TakeListBlock(lists);
         end = GenerateKingMoves(pos, pos.kingSquare[pos.sideToMove], block);
     } else {
         // Only an edited position has more than two checkers; it gets no moves and no list.
@@ -420,12 +411,12 @@ void GenerateMoves(Position& pos, Move** list, uint8_t* count) {
         return;
     }
     // 3. The counted list.
-    HandOut(block, static_cast<int>(end - block), list, count);
+    HandOut(lists, block, static_cast<int>(end - block), list, count);
 }
 
-void GenerateCaptures(Position& pos, Move** list, uint8_t* count) {
+void GenerateCaptures(Position& pos, MoveLists& lists, Move** list, uint8_t* count) {
     *count = 0;
-    Move* block = TakeListBlock();
+    Move* block = TakeListBlock(lists);
     Move* end = block;
     // The caller has run ComputeCheckAndPins for this position; in check every evasion counts.
     if (pos.checkCount == 0) {
@@ -437,14 +428,14 @@ void GenerateCaptures(Position& pos, Move** list, uint8_t* count) {
     } else {
         printf("Error (times in check): %d\n", pos.checkCount);
     }
-    HandOut(block, static_cast<int>(end - block), list, count);
+    HandOut(lists, block, static_cast<int>(end - block), list, count);
 }
 
-void ReleasePooledLists() {
-    while (pooledListCount > 0) std::free(pooledLists[--pooledListCount]);
+void ReleasePooledLists(MoveLists& lists) {
+    while (lists.pooledCount > 0) std::free(lists.pooled[--lists.pooledCount]);
 }
 
-void ReleaseMoveList(Move* list) {
-    GiveListBlock(list);
-    allocatedMoveLists--;
+void ReleaseMoveList(MoveLists& lists, Move* list) {
+    GiveListBlock(lists, list);
+    lists.allocated--;
 }

@@ -2,12 +2,24 @@
 // consistency and legality checks.
 #include "board/position.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include "eval/evaltables.h"
 #include "eval/hashkeys.h"
 #include "settings.h"
+
+void CopyPosition(Position& to, const Position& from) {
+    memcpy(&to, &from, offsetof(Position, hashKeyHistory));
+    const size_t n = from.moveTextCount > from.ply ? from.moveTextCount : from.ply + 1u;
+    memcpy(to.hashKeyHistory, from.hashKeyHistory, n * sizeof from.hashKeyHistory[0]);
+    memcpy(to.castlingRights, from.castlingRights, n * sizeof from.castlingRights[0]);
+    memcpy(to.epSquare, from.epSquare, n * sizeof from.epSquare[0]);
+    memcpy(to.irreversiblePly, from.irreversiblePly, n * sizeof from.irreversiblePly[0]);
+    memcpy(to.playedMoves, from.playedMoves, n * sizeof from.playedMoves[0]);
+    memcpy(to.moveText, from.moveText, n * sizeof from.moveText[0]);
+}
 
 void ClearPosition(Position& pos) {
     // 1. Border everywhere, then the 64 playable cells empty.

@@ -5,6 +5,9 @@
 
 #include "include/position.h"
 
+// Copies the record from into to: every field, and the per-ply stacks as far as they hold anything read
+// again (the plies played and the move texts kept for reuse).
+void CopyPosition(Position& to, const Position& from);
 // Empties the board and resets the position state.
 void ClearPosition(Position& pos);
 // Places the 32 pieces of the initial position and completes the key.

@@ -487,7 +487,7 @@ static TurnOutcome EngineTurn() {
     int16_t score = game.lastScore;
     ClearPonderPrediction();
     StartListening(false, HandleLineDuringSearch);
-    Think(static_cast<int8_t>(game.searchDepth & 0xFF), &move, &score);
+    Think(pos, static_cast<int8_t>(game.searchDepth & 0xFF), &move, &score);
     StopListening();
     // A line that allows no move ended the search: it is read next, and the score is not the game's.
     if (SearchAbandoned()) return TurnReadInput;

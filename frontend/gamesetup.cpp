@@ -11,9 +11,11 @@
 #include "search/ordering.h"
 #include "search/ttable.h"
 #include "search/variation.h"
+#include "search/worker.h"
 #include "settings.h"
 
 Position pos;
+MoveLists gameLists;
 
 void InitAll() {
     // 1. The configuration file.
@@ -23,7 +25,7 @@ void InitAll() {
     CheckHashKeys();
     // 3. Empty position and no move-ordering history.
     ClearPosition(pos);
-    ClearHistory();
+    ClearHistory(mainWorker);
     // 4. Geometry, read off the cleared board.
     InitGeometry(pos);
     // 5. Blank piece letters.
@@ -31,8 +33,9 @@ void InitAll() {
     // 6. Piece values from the configured values.
     InitMaterialValues();
     // 7. Allocation counters.
-    allocatedMoveLists = 0;
-    allocatedPathMoves = 0;
+    gameLists.allocated = 0;
+    mainWorker.lists.allocated = 0;
+    mainWorker.paths.allocated = 0;
     // 8. The initial position with its key and material.
     SetupStartPosition(pos);
     // 9. Move-code tables.
@@ -41,6 +44,7 @@ void InitAll() {
     ScaleEvalTables();
     // 11. The transposition table.
     InitTranspositionTable();
+    mainWorker.table = ProcessTable();
     // 12. The loop's settings for a new game.
     game.firstEmptyMoveAllowed = 1;
     game.forceMode = 0;

@@ -39,8 +39,8 @@ void PrintAnalysisStatus() {
     const int movesLeft = p.moveCount - p.moveIndex - 1 > 0 ? p.moveCount - p.moveIndex - 1 : 0;
     char move[8];
     TrimmedMoveText(p.moveText, move);
-    printf("stat01: %ld %lu %d %d %d%s%s\n", centiseconds, static_cast<unsigned long>(nodes), p.depth, movesLeft,
-           p.moveCount, move[0] != 0 ? " " : "", move);
+    printf("stat01: %ld %lu %d %d %d%s%s\n", centiseconds, static_cast<unsigned long>(mainWorker.nodes), p.depth,
+           movesLeft, p.moveCount, move[0] != 0 ? " " : "", move);
 }
 
 // The prediction and the position it answers (its ply and key).
@@ -292,7 +292,7 @@ PonderOutcome PonderOnOpponentTime(Move* move, int16_t* score, void (*handleLine
     hitTaken = false;
     game.searchUntilStopped = 1;
     StartListening(true, handleLine);
-    Think(static_cast<int8_t>(game.searchDepth & 0xFF), move, score);
+    Think(pos, static_cast<int8_t>(game.searchDepth & 0xFF), move, score);
     // A search that ended by itself waits for the line that decides.
     while (!hitTaken && !ListeningStopped()) {
         char line[InputPieceLength + 1];

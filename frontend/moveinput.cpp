@@ -73,13 +73,13 @@ void ListMoveChoices(MoveChoices* choices) {
     choices->rights = pos.castlingRights[pos.ply];
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateMoves(pos, &list, &count);
+    GenerateMoves(pos, gameLists, &list, &count);
     for (int i = 0; i < count; i++) {
         choices->moves[i] = list[i];
         FormatMove(pos, list[i], choices->texts[i]);
     }
     choices->count = count;
-    if (count > 0) ReleaseMoveList(list);
+    if (count > 0) ReleaseMoveList(gameLists, list);
 }
 
 bool ChooseMove(const MoveChoices& choices, char* word, Move* chosen) {

@@ -21,12 +21,12 @@
 #include "gamecontrol.h"
 #include "position.h"
 #include "search/alphabeta.h"
-#include "search/counters.h"
 #include "search/ordering.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "search/variation.h"
+#include "search/worker.h"
 #include "settings.h"
 
 // Board and moves: the position record and the generator counters.
@@ -34,10 +34,10 @@ static void ResetBoardState() {
     memset(&pos, 0, sizeof pos);
     ForgetPsqSumsExact();
     ForgetPins(pos);
-    allocatedMoveLists = 0;
-    ReleasePooledLists();
-    generateCalls = 0;
-    generatedMoveTotal = 0;
+    gameLists.allocated = 0;
+    ReleasePooledLists(gameLists);
+    gameLists.generateCalls = 0;
+    gameLists.generatedMoveTotal = 0;
 }
 
 // Front end: loop state, configuration, result state, input and the line buffers.
@@ -93,17 +93,22 @@ static void ResetTableState() {
 
 // Search: counters, history, clock, the table's settings and the table itself.
 static void ResetSearchState() {
-    allocatedPathMoves = 0;
-    ReleasePathPool();
-    nodes = nodeBase = interiorNodes = leafNodes = quiesNodes = illegalTtMoves = 0;
-    startPly = 0;
-    deepestPly = 0;
+    SearchWorker& w = mainWorker;
+    w.lists.allocated = 0;
+    ReleasePooledLists(w.lists);
+    w.lists.generateCalls = 0;
+    w.lists.generatedMoveTotal = 0;
+    w.paths.allocated = 0;
+    ReleasePathPool(w.paths);
+    ResetWorkerCounters(w);
+    w.startPly = 0;
+    w.deepestPly = 0;
     expectedReply = Move{0, 0, 0, 0, 0};
     rootMoveFilterCount = 0;
     searchStoppedByInput = 0;
-    ResetInputPoll();
+    ResetInputPoll(w);
     analyzeMateFound = 0;
-    ClearHistory();
+    ClearHistory(w);
     searchDeadline = 0;
     searchHardDeadline = INT64_MAX;
     searchStartTime = 0.0;
@@ -118,11 +123,11 @@ static void ResetSearchState() {
     ageLimit = 720;
     nodeLimit = 0xffffffffu;
     tracePly = 0;
-    ttReads = ttHits = ttWrites = ttCollisions = 0;
     ttSizeBitsCap = 0;
     // The table is one calloc'd block; the next initialisation allocates a fresh one.
     free(ttTable);
     ttTable = nullptr;
+    w.table = ProcessTable();
 }
 
 // Left as they are: the command loop's read-ahead line, always handled before the loop returns, the

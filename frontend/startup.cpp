@@ -10,7 +10,9 @@
 #include "board/movegen.h"
 #include "eval/hashkeys.h"
 #include "frontend/commandloop.h"
+#include "frontend/gamesetup.h"
 #include "search/variation.h"
+#include "search/worker.h"
 #include "version.h"
 
 // The table-size options and the size choice (log2 of entries) of each.
@@ -100,8 +102,8 @@ void PrintBanner() {
 
 // Prints the two allocation counter lines.
 void PrintAllocationCounts() {
-    printf("Allocated move lists: %u\n", static_cast<unsigned>(allocatedMoveLists));
-    printf("Allocated path moves: %u\n", static_cast<unsigned>(allocatedPathMoves));
+    printf("Allocated move lists: %u\n", static_cast<unsigned>(gameLists.allocated + mainWorker.lists.allocated));
+    printf("Allocated path moves: %u\n", static_cast<unsigned>(mainWorker.paths.allocated));
 }
 
 // Runs the engine with the given arguments; returns the exit status (0).

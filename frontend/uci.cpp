@@ -320,7 +320,7 @@ static bool FindLegalMove(const char* word, Move* found) {
     if (wanted[4]) wanted[4] = static_cast<char>(tolower(static_cast<unsigned char>(wanted[4])));
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateMoves(pos, &list, &count);
+    GenerateMoves(pos, gameLists, &list, &count);
     bool ok = false;
     for (int i = 0; i < count && !ok; i++) {
         char text[6];
@@ -330,7 +330,7 @@ static bool FindLegalMove(const char* word, Move* found) {
             ok = true;
         }
     }
-    if (count != 0) ReleaseMoveList(list);
+    if (count != 0) ReleaseMoveList(gameLists, list);
     return ok;
 }
 
@@ -618,10 +618,10 @@ static bool ReplyIsLegal(const Move& move, const Move& reply) {
     MakeMove(pos, move);
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateMoves(pos, &list, &count);
+    GenerateMoves(pos, gameLists, &list, &count);
     bool legal = false;
     for (int i = 0; i < count && !legal; i++) legal = MoveEquals(list[i], reply);
-    if (count != 0) ReleaseMoveList(list);
+    if (count != 0) ReleaseMoveList(gameLists, list);
     UnmakeMove(pos);
     return legal;
 }
@@ -685,7 +685,7 @@ static void CommandGo(const char* args) {
 
     Move move = Move{0, 0, 0, 0, 0};
     searching = 1;
-    Think(depth, &move, &game.lastScore);
+    Think(pos, depth, &move, &game.lastScore);
     WaitUntilStopped(request.infinite);
     searching = 0;
     nodeLimit = 0xffffffffu;

@@ -171,9 +171,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // 5. Silent corruption counts as a crash: board, lists and key must agree after every session (a
     //    refused position is never searched nor played in, so it is left out).
     //    Every move list and variation record is released by the time the loop returns.
-    if (allocatedMoveLists != 0 || allocatedPathMoves != 0) {
+    if (gameLists.allocated + mainWorker.lists.allocated != 0 || mainWorker.paths.allocated != 0) {
         fprintf(stderr, "velmora-fuzz: %u move lists and %u path records still allocated\n",
-                static_cast<unsigned>(allocatedMoveLists), static_cast<unsigned>(allocatedPathMoves));
+                static_cast<unsigned>(gameLists.allocated + mainWorker.lists.allocated),
+                static_cast<unsigned>(mainWorker.paths.allocated));
         abort();
     }
     char problem[256];

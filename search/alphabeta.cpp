@@ -1,6 +1,5 @@
 // Node search: negamax alpha-beta with principal-variation windows, table, refutation line and check extension.
 #include "search/alphabeta.h"
-#include "frontend/gamesetup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,55 +24,53 @@ int searchStoppedByInput = 0;
 // session looks more often, so that "stop" is answered within a few milliseconds.
 static constexpr int InputPollInterval = 1024;
 static constexpr int UciInputPollInterval = 128;
-static int inputPollCountdown = InputPollInterval;
+void ResetInputPoll(SearchWorker& w) { w.inputPollCountdown = InputPollInterval; }
 
-void ResetInputPoll() { inputPollCountdown = InputPollInterval; }
-
-bool InputStopsSearch() {
+bool InputStopsSearch(SearchWorker& w) {
     if (searchInputCheck == nullptr || searchInputCheck() != InputVerdict::Stop) return false;
     searchStoppedByInput = 1;
     return true;
 }
 
 // Sets abortSearch once the nodes counted since nodeBase reach the node limit (all ones: no limit).
-static inline void NodeLimitTest() {
-    if (nodeLimit != 0xffffffffu && nodes - nodeBase >= nodeLimit) game.abortSearch = 1;
+static inline void NodeLimitTest(SearchWorker& w) {
+    if (nodeLimit != 0xffffffffu && w.nodes - w.nodeBase >= nodeLimit) game.abortSearch = 1;
 }
 
 // True when the position repeats an earlier one since the last irreversible move, or 100 plies have passed.
-static inline bool IsDraw() {
-    const int ply = pos.ply;
-    const int irreversible = pos.irreversiblePly[ply];
+static inline bool IsDraw(SearchWorker& w) {
+    const int ply = w.pos.ply;
+    const int irreversible = w.pos.irreversiblePly[ply];
     if (ply - irreversible >= 100) return true;
-    const HashKey key = pos.hashKeyHistory[ply];
+    const HashKey key = w.pos.hashKeyHistory[ply];
     for (int i = ply - 2; i >= irreversible; i -= 2) {
-        if (KeyEquals(pos.hashKeyHistory[i], key)) return true;
+        if (KeyEquals(w.pos.hashKeyHistory[i], key)) return true;
     }
     return false;
 }
 
 // Replaces the slot's line by a one-record line holding move.
-static void SetOneRecordLine(PathMove** slot, const Move& move) {
+static void SetOneRecordLine(SearchWorker& w, PathMove** slot, const Move& move) {
     char text[8];
-    FormatMove(pos, move, text);
-    ReleasePath(*slot);
-    *slot = NewPathMove(text, move);
+    FormatMove(w.pos, move, text);
+    ReleasePath(w.paths, *slot);
+    *slot = NewPathMove(w.paths, text, move);
 }
 
 // Probes the table for the current position; a stored move that does not fit the board is reported and the
 // entry treated as a miss.
-static TtResult ProbeNode(bool tracing) {
+static TtResult ProbeNode(SearchWorker& w, bool tracing) {
     TtResult tt = TtResult{-1, 0, 0, 0, Move{0, 0, 0, 0, 0}};
     if (!transpo) return tt;
-    TtProbe(&tt);
+    TtProbe(w, &tt);
     if (tt.depth == -1) return tt;
     char text[8];
     if (tracing) {
-        FormatMove(pos, tt.move, text);
+        FormatMove(w.pos, tt.move, text);
         printf("From table: %s (val:%d, depth:%d, flag:%d)\n", text, tt.value, tt.depth, tt.flag);
     }
-    if (!TableMoveFitsBoard(tt.move)) {
-        FormatMove(pos, tt.move, text);
+    if (!TableMoveFitsBoard(w.pos, tt.move)) {
+        FormatMove(w.pos, tt.move, text);
         // The marks keep the interface from reading these lines as a claim about the opponent's move; a UCI
         // session gets one "info string" line.
         if (game.uciMode) {
@@ -82,7 +79,7 @@ static TtResult ProbeNode(bool tracing) {
             printf("# Illegal move: %s\n", text);
             printf("# Error (Illegal move): %s\n", text);
         }
-        illegalTtMoves++;
+        w.illegalTtMoves++;
         tt.depth = -1;
     }
     return tt;
@@ -90,10 +87,11 @@ static TtResult ProbeNode(bool tracing) {
 
 // Applies a table entry deep enough for the node: credits its subtree with KeepBigAll, narrows the window by
 // a bound, and returns true when the entry ends the node (an exact value, or a window closed by the bound).
-static bool TableEndsNode(const TtResult& tt, int* alpha, int* beta, uint32_t* startCount, bool tracing) {
+static bool TableEndsNode(SearchWorker& w, const TtResult& tt, int* alpha, int* beta, uint32_t* startCount,
+                          bool tracing) {
     if (keepMethod == KeepBigAll) {
-        nodeBase += tt.nodes;
-        nodes += tt.nodes;
+        w.nodeBase += tt.nodes;
+        w.nodes += tt.nodes;
         *startCount += tt.nodes;
     }
     if (tt.flag == TtExact) {
@@ -111,8 +109,8 @@ static bool TableEndsNode(const TtResult& tt, int* alpha, int* beta, uint32_t* s
 }
 
 // The capture search at the horizon, with this node's probe result; its line gets the '.' mark.
-static int16_t HorizonSearch(int alpha, int beta, PathMove** slot, const TtResult& tt) {
-    const int16_t value = Quiescence(alpha, beta, slot, tt.depth, tt.value, tt.flag, tt.nodes);
+static int16_t HorizonSearch(SearchWorker& w, int alpha, int beta, PathMove** slot, const TtResult& tt) {
+    const int16_t value = Quiescence(w, alpha, beta, slot, tt.depth, tt.value, tt.flag, tt.nodes);
     PathMove* record = *slot;
     if (record != nullptr && record->text[0] != '.') {
         memmove(record->text + 1, record->text, 6);
@@ -124,10 +122,10 @@ static int16_t HorizonSearch(int alpha, int beta, PathMove** slot, const TtResul
 
 // Counts down to the next look at the hard deadline and the input; true when the search must stop there,
 // with abortSearch set.
-static inline bool PollStopsSearch() {
-    if (--inputPollCountdown > 0) return false;
-    inputPollCountdown = game.uciMode ? UciInputPollInterval : InputPollInterval;
-    if (!HardDeadlineReached() && !InputStopsSearch()) return false;
+static inline bool PollStopsSearch(SearchWorker& w) {
+    if (--w.inputPollCountdown > 0) return false;
+    w.inputPollCountdown = game.uciMode ? UciInputPollInterval : InputPollInterval;
+    if (!HardDeadlineReached() && !InputStopsSearch(w)) return false;
     game.abortSearch = 1;
     return true;
 }
@@ -151,9 +149,9 @@ enum MoveOutcome { MovesSearched, BetaCutOff, SearchAborted, NoLegalMove };
 
 // The refutation move: the node's best move of the previous iteration, played without a legality check. With
 // none, the slot's line is released.
-static MoveOutcome SearchRefutation(NodeSearch& node, PathMove** slot) {
+static MoveOutcome SearchRefutation(SearchWorker& w, NodeSearch& node, PathMove** slot) {
     if (!ref || *slot == nullptr) {
-        ReleasePath(*slot);
+        ReleasePath(w.paths, *slot);
         *slot = nullptr;
         return MovesSearched;
     }
@@ -165,9 +163,9 @@ static MoveOutcome SearchRefutation(NodeSearch& node, PathMove** slot) {
     }
     node.refMove = record->move;
     node.hasRef = true;
-    MakeSearchMove(node.refMove);
-    node.best = -AlphaBeta(node.depth - 1, -node.beta, -node.alpha, &record->next);
-    UnmakeMove(pos);
+    MakeSearchMove(w, node.refMove);
+    node.best = -AlphaBeta(w, node.depth - 1, -node.beta, -node.alpha, &record->next);
+    UnmakeMove(w.pos);
     node.bestMove = node.refMove;
     if (game.abortSearch) return SearchAborted;
     node.searchedAny = true;
@@ -178,33 +176,33 @@ static MoveOutcome SearchRefutation(NodeSearch& node, PathMove** slot) {
 
 // Searches one move: the first of the node with the full window into a new line record, every later one
 // with a null window and, when it beats the best, again with a window reaching up from its value.
-static MoveOutcome SearchNodeMove(NodeSearch& node, const Move& m, PathMove** slot) {
-    MakeSearchMove(m);
+static MoveOutcome SearchNodeMove(SearchWorker& w, NodeSearch& node, const Move& m, PathMove** slot) {
+    MakeSearchMove(w, m);
     bool improved = false;
     PathMove* child = nullptr;
     if (!node.searchedAny) {
-        ReleasePath(*slot);
-        *slot = NewPathMove("", m);
-        node.best = -AlphaBeta(node.depth - 1, -node.beta, -node.alpha, &(*slot)->next);
+        ReleasePath(w.paths, *slot);
+        *slot = NewPathMove(w.paths, "", m);
+        node.best = -AlphaBeta(w, node.depth - 1, -node.beta, -node.alpha, &(*slot)->next);
         improved = true;
         node.searchedAny = true;
     } else {
-        const int v = -AlphaBeta(node.depth - 1, -node.alpha - 1, -node.alpha, &child);
+        const int v = -AlphaBeta(w, node.depth - 1, -node.alpha - 1, -node.alpha, &child);
         if (v > node.best && !game.abortSearch) {
-            ReleasePath((*slot)->next);
+            ReleasePath(w.paths, (*slot)->next);
             (*slot)->next = child;
             child = nullptr;
             // Quirk: the re-search window reaches up to 16000, not beta.
-            if (v < node.beta) node.best = -AlphaBeta(node.depth - 1, -ScoreInfinite, -v, &(*slot)->next);
+            if (v < node.beta) node.best = -AlphaBeta(w, node.depth - 1, -ScoreInfinite, -v, &(*slot)->next);
             else node.best = v;
             improved = true;
         }
     }
-    UnmakeMove(pos);
-    ReleasePath(child);
+    UnmakeMove(w.pos);
+    ReleasePath(w.paths, child);
     if (game.abortSearch) return SearchAborted;
     if (!improved) return MovesSearched;
-    FormatMove(pos, m, (*slot)->text);
+    FormatMove(w.pos, m, (*slot)->text);
     (*slot)->move = m;
     node.bestMove = m;
     if (node.best >= node.beta) return BetaCutOff;
@@ -214,114 +212,114 @@ static MoveOutcome SearchNodeMove(NodeSearch& node, const Move& m, PathMove** sl
 
 // Generates the node's moves and searches them best first, passing over the refutation and table moves
 // already searched. Without a legal move the node's value is mate or stalemate (NoLegalMove).
-static MoveOutcome SearchGeneratedMoves(NodeSearch& node, PathMove** slot) {
+static MoveOutcome SearchGeneratedMoves(SearchWorker& w, NodeSearch& node, PathMove** slot) {
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateMoves(pos, &list, &count);
+    GenerateMoves(w.pos, w.lists, &list, &count);
     if (count == 0) {
-        leafNodes++;
-        interiorNodes--;
-        const int side = pos.sideToMove;
-        node.best = IsAttacked(pos, pos.kingSquare[side], side ^ 1) ? (pos.ply - startPly) - MateValue : 0;
+        w.leafNodes++;
+        w.interiorNodes--;
+        const int side = w.pos.sideToMove;
+        node.best = IsAttacked(w.pos, w.pos.kingSquare[side], side ^ 1) ? (w.pos.ply - w.startPly) - MateValue : 0;
         return NoLegalMove;
     }
     // Check extension.
-    if (pos.checkCount != 0) node.depth++;
+    if (w.pos.checkCount != 0) node.depth++;
     // A heap whose top is left to the first extraction, then lazy extraction.
     OrderedMove heap[256];
-    BuildMoveHeap(heap, list, count);
+    BuildMoveHeap(w, heap, list, count);
     MoveOutcome outcome = MovesSearched;
-    for (int w = count - 1; w >= 0 && outcome == MovesSearched; w--) {
-        const Move m = list[NextBestMove(heap, w)];
+    for (int top = count - 1; top >= 0 && outcome == MovesSearched; top--) {
+        const Move m = list[NextBestMove(w, heap, top)];
         // The next move's child slot starts loading while this one is searched.
-        if (w > 0) TtPrefetchChild(list[LikelyNextMove(heap, w)]);
+        if (top > 0) TtPrefetchChild(w, list[LikelyNextMove(w, heap, top)]);
         if (!(node.hasRef && MoveEquals(m, node.refMove)) && !(node.hasTtMove && MoveEquals(m, node.ttMove)))
-            outcome = SearchNodeMove(node, m, slot);
-        heap[0] = heap[w];
+            outcome = SearchNodeMove(w, node, m, slot);
+        heap[0] = heap[top];
     }
-    ReleaseMoveList(list);
+    ReleaseMoveList(w.lists, list);
     return outcome;
 }
 
 // History bonus for a quiet best move, then the store; returns the node's value.
-static int16_t FinishNode(const NodeSearch& node, int alphaEntry, uint32_t startCount, bool tracing) {
+static int16_t FinishNode(SearchWorker& w, const NodeSearch& node, int alphaEntry, uint32_t startCount, bool tracing) {
     if (!(node.bestMove.flags & Capture) && node.depth < 16) {
-        uint16_t& counter = history[pos.sideToMove][node.bestMove.from][node.bestMove.to];
+        uint16_t& counter = w.history[w.pos.sideToMove][node.bestMove.from][node.bestMove.to];
         counter = static_cast<uint16_t>(counter + (1u << node.depth));
     }
     int flag;
     if (node.best <= alphaEntry) flag = TtUpperBound;
     else if (node.best >= node.beta) flag = TtLowerBound;
     else flag = TtExact;
-    if (transpo) TtStore(node.depth, flag, node.best, node.bestMove, nodes - startCount);
+    if (transpo) TtStore(w, node.depth, flag, node.best, node.bestMove, w.nodes - startCount);
     if (tracing) {
         char text[8];
-        FormatMove(pos, node.bestMove, text);
+        FormatMove(w.pos, node.bestMove, text);
         printf("To table: %s (val:%d, depth:%d, flag:%d)\n", text, node.best, node.depth, flag);
     }
     return static_cast<int16_t>(node.best);
 }
 
-int16_t AlphaBeta(int depth, int alpha, int beta, PathMove** slot) {
+int16_t AlphaBeta(SearchWorker& w, int depth, int alpha, int beta, PathMove** slot) {
     const int alphaEntry = alpha;
-    const bool tracing = pos.ply - startPly <= tracePly;
+    const bool tracing = w.pos.ply - w.startPly <= tracePly;
 
     // 1. Entry.
-    uint32_t startCount = nodes;
+    uint32_t startCount = w.nodes;
     if (tracing) {
-        PrintPath(startPly, pos.ply - 1);
-        printf("%lu (%ld, %ld), (%x, %x)\n", static_cast<unsigned long>(nodes), static_cast<long>(alpha),
-               static_cast<long>(beta), pos.hashKeyHistory[pos.ply].low, pos.hashKeyHistory[pos.ply].high);
+        PrintPath(w.pos, w.startPly, w.pos.ply - 1);
+        printf("%lu (%ld, %ld), (%x, %x)\n", static_cast<unsigned long>(w.nodes), static_cast<long>(alpha),
+               static_cast<long>(beta), w.pos.hashKeyHistory[w.pos.ply].low, w.pos.hashKeyHistory[w.pos.ply].high);
     }
 
     // 2. Draw by repetition or the 100-ply rule: the slot and the table stay untouched.
-    if (IsDraw()) {
-        leafNodes++;
-        nodes = startCount + 1;
-        NodeLimitTest();
+    if (IsDraw(w)) {
+        w.leafNodes++;
+        w.nodes = startCount + 1;
+        NodeLimitTest(w);
         return 0;
     }
 
     // Stack guard: near the end of the per-ply stacks the node is scored statically (unreachable in practice).
-    if (pos.ply >= PlyStackSize - StackGuardMargin) {
-        leafNodes++;
-        nodes = startCount + 1;
-        return StaticEval(pos);
+    if (w.pos.ply >= PlyStackSize - StackGuardMargin) {
+        w.leafNodes++;
+        w.nodes = startCount + 1;
+        return StaticEval(w.pos);
     }
 
     // 3. and 4. Table probe; an entry deep enough may end the node or narrow its window.
-    const TtResult tt = ProbeNode(tracing);
-    if (ttValue && tt.depth != -1 && depth <= tt.depth && TableEndsNode(tt, &alpha, &beta, &startCount, tracing)) {
-        leafNodes++;
-        nodes = startCount + 1;
-        NodeLimitTest();
-        SetOneRecordLine(slot, tt.move);
+    const TtResult tt = ProbeNode(w, tracing);
+    if (ttValue && tt.depth != -1 && depth <= tt.depth && TableEndsNode(w, tt, &alpha, &beta, &startCount, tracing)) {
+        w.leafNodes++;
+        w.nodes = startCount + 1;
+        NodeLimitTest(w);
+        SetOneRecordLine(w, slot, tt.move);
         return tt.value;
     }
 
     // 5. Horizon.
-    if (depth <= 0) return HorizonSearch(alpha, beta, slot, tt);
+    if (depth <= 0) return HorizonSearch(w, alpha, beta, slot, tt);
 
     // 6. Interior node; the node limit, a stop, and (at intervals) the hard deadline or a line the front end
     // must handle end it.
-    interiorNodes++;
-    nodes = startCount + 1;
-    NodeLimitTest();
-    if (game.abortSearch || PollStopsSearch()) return -ScoreInfinite;
+    w.interiorNodes++;
+    w.nodes = startCount + 1;
+    NodeLimitTest(w);
+    if (game.abortSearch || PollStopsSearch(w)) return -ScoreInfinite;
 
     // 7. to 11. The refutation move, the table move, then the generated moves.
     NodeSearch node{
         depth, alpha, beta, 0, Move{0, 0, 0, 0, 0}, false, false, Move{0, 0, 0, 0, 0}, false, Move{0, 0, 0, 0, 0}};
-    MoveOutcome outcome = SearchRefutation(node, slot);
+    MoveOutcome outcome = SearchRefutation(w, node, slot);
     if (outcome == MovesSearched && ttMove && tt.depth >= 0 && !(node.hasRef && MoveEquals(tt.move, node.refMove))) {
         node.hasTtMove = true;
         node.ttMove = tt.move;
-        outcome = SearchNodeMove(node, tt.move, slot);
+        outcome = SearchNodeMove(w, node, tt.move, slot);
     }
-    if (outcome == MovesSearched) outcome = SearchGeneratedMoves(node, slot);
+    if (outcome == MovesSearched) outcome = SearchGeneratedMoves(w, node, slot);
     if (outcome == SearchAborted) return -ScoreInfinite;
     if (outcome == NoLegalMove) return static_cast<int16_t>(node.best);
 
     // 12. History and store.
-    return FinishNode(node, alphaEntry, startCount, tracing);
+    return FinishNode(w, node, alphaEntry, startCount, tracing);
 }

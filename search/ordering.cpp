@@ -1,15 +1,13 @@
 // Move ordering: one comparison on demand, heap sift-downs built on it, and the history table.
 #include "search/ordering.h"
-#include "frontend/gamesetup.h"
 
 #include <cstring>
-
-uint16_t history[2][SquareCount][SquareCount];
 
 // CompareMoves with the last destination and the mover's history rows read once by the caller: the
 // sift-downs store moves, whose byte fields may alias the position, so fields read inside the loop would
 // be reloaded at every comparison.
-static inline int Compare(const Move& a, const Move& b, Square last, const uint16_t (*rows)[SquareCount]) {
+static inline int Compare(SearchWorker& w, const Move& a, const Move& b, Square last,
+                          const uint16_t (*rows)[SquareCount]) {
     const bool aRecaptures = a.to == last;
     const bool bRecaptures = b.to == last;
     // 1. Two recaptures are not compared by promotion or victim.
@@ -21,8 +19,8 @@ static inline int Compare(const Move& a, const Move& b, Square last, const uint1
         if (a.captured != b.captured) return a.captured > b.captured ? -1 : 1;
     }
     // 4. The less valuable moving piece.
-    const Piece aMover = pos.board[a.from];
-    const Piece bMover = pos.board[b.from];
+    const Piece aMover = w.pos.board[a.from];
+    const Piece bMover = w.pos.board[b.from];
     if (aMover != bMover) return aMover < bMover ? -1 : 1;
     // 5. The higher history counter.
     const uint16_t aHistory = rows[a.from][a.to];
@@ -33,21 +31,23 @@ static inline int Compare(const Move& a, const Move& b, Square last, const uint1
 }
 
 // -1 when a is better than b, +1 when b is better, 0 when no rule separates them.
-int CompareMoves(const Move& a, const Move& b) { return Compare(a, b, pos.lastToSquare, history[pos.sideToMove]); }
+int CompareMoves(SearchWorker& w, const Move& a, const Move& b) {
+    return Compare(w, a, b, w.pos.lastToSquare, w.history[w.pos.sideToMove]);
+}
 
 // Restores heap order below start within 0..last, a child rising while Compare gives it rises (-1: the
 // better move, +1: the worse one); a tie never moves a move.
 template <int rises>
-static inline void SiftDown(Move* list, int start, int last) {
-    const Square lastTo = pos.lastToSquare;
-    const uint16_t(*rows)[SquareCount] = history[pos.sideToMove];
+static inline void SiftDown(SearchWorker& w, Move* list, int start, int last) {
+    const Square lastTo = w.pos.lastToSquare;
+    const uint16_t(*rows)[SquareCount] = w.history[w.pos.sideToMove];
     const Move x = list[start];
     int i = start;
     for (;;) {
         int c = 2 * i + 1;
         if (c > last) break;
-        if (c < last && Compare(list[c + 1], list[c], lastTo, rows) == rises) c++;
-        if (Compare(list[c], x, lastTo, rows) != rises) break;
+        if (c < last && Compare(w, list[c + 1], list[c], lastTo, rows) == rises) c++;
+        if (Compare(w, list[c], x, lastTo, rows) != rises) break;
         list[i] = list[c];
         i = c;
     }
@@ -55,18 +55,18 @@ static inline void SiftDown(Move* list, int start, int last) {
 }
 
 // Restores heap order below start within 0..last, the better move rising; a tie never moves a move.
-void SiftDownBest(Move* list, int start, int last) { SiftDown<-1>(list, start, last); }
+void SiftDownBest(SearchWorker& w, Move* list, int start, int last) { SiftDown<-1>(w, list, start, last); }
 
 // Restores heap order below start within 0..last, the worse move rising.
-void SiftDownWorst(Move* list, int start, int last) { SiftDown<1>(list, start, last); }
+void SiftDownWorst(SearchWorker& w, Move* list, int start, int last) { SiftDown<1>(w, list, start, last); }
 
 // Heap sort of list[0..count-1], best move first; count at least 1.
-void SortMoves(Move* list, int count) {
+void SortMoves(SearchWorker& w, Move* list, int count) {
     // 1. Build a worst-at-top heap; the root is sifted by the first pass of step 2.
-    for (int k = count / 2 - 1; k >= 1; k--) SiftDownWorst(list, k, count - 1);
+    for (int k = count / 2 - 1; k >= 1; k--) SiftDownWorst(w, list, k, count - 1);
     // 2. Move the worst remaining move to the end of the unsorted part, one at a time.
     for (int e = count - 1; e >= 1; e--) {
-        SiftDownWorst(list, 0, e);
+        SiftDownWorst(w, list, 0, e);
         const Move worst = list[0];
         list[0] = list[e];
         list[e] = worst;
@@ -77,13 +77,13 @@ void SortMoves(Move* list, int count) {
 // a recapture sets bit 24 and keeps only the mover (rule 1 skips promotion and victim between two
 // recaptures); other moves hold promotion, victim and mover in falling weight. The mover's code is
 // inverted, the lesser piece being better.
-static inline uint32_t KeyOf(const Move& m, Square lastTo) {
-    const uint32_t mover = 255u - pos.board[m.from];
+static inline uint32_t KeyOf(SearchWorker& w, const Move& m, Square lastTo) {
+    const uint32_t mover = 255u - w.pos.board[m.from];
     if (m.to == lastTo) return (1u << 24) | mover;
     return (static_cast<uint32_t>(m.promotion) << 16) | (static_cast<uint32_t>(m.captured) << 8) | mover;
 }
 
-uint32_t OrderingKey(const Move& m) { return KeyOf(m, pos.lastToSquare); }
+uint32_t OrderingKey(SearchWorker& w, const Move& m) { return KeyOf(w, m, w.pos.lastToSquare); }
 
 // A heap entry's full rank, rule 5's live history counter in the low 16 bits: a > b exactly when
 // CompareMoves ranks a before b.
@@ -92,7 +92,7 @@ static inline uint64_t RankOf(const OrderedMove& e, const uint16_t* rows) {
 }
 
 // The history rows of the side to move as one flat array indexed by from * SquareCount + to.
-static inline const uint16_t* HistoryRows() { return &history[pos.sideToMove][0][0]; }
+static inline const uint16_t* HistoryRows(SearchWorker& w) { return &w.history[w.pos.sideToMove][0][0]; }
 
 // SiftDown<-1> over heap entries: the better child rises, the left one on a tie; a tie never moves an entry.
 static inline void SiftDownOrdered(OrderedMove* heap, int start, int last, const uint16_t* rows) {
@@ -118,29 +118,29 @@ static inline void SiftDownOrdered(OrderedMove* heap, int start, int last, const
 }
 
 // Fills heap[0..count-1] from list and orders all of it but the root.
-void BuildMoveHeap(OrderedMove* heap, const Move* list, int count) {
-    const Square lastTo = pos.lastToSquare;
+void BuildMoveHeap(SearchWorker& w, OrderedMove* heap, const Move* list, int count) {
+    const Square lastTo = w.pos.lastToSquare;
     for (int k = 0; k < count; k++) {
         const Move& m = list[k];
-        heap[k].key = KeyOf(m, lastTo);
+        heap[k].key = KeyOf(w, m, lastTo);
         heap[k].historyIndex = static_cast<uint16_t>(m.from * SquareCount + m.to);
         heap[k].index = static_cast<uint8_t>(k);
         heap[k].unused = 0;
     }
-    const uint16_t* rows = HistoryRows();
+    const uint16_t* rows = HistoryRows(w);
     for (int k = count / 2 - 1; k >= 1; k--) SiftDownOrdered(heap, k, count - 1, rows);
 }
 
 // Sifts the root within 0..last and returns the list index of the best move.
-int NextBestMove(OrderedMove* heap, int last) {
-    if (last > 0) SiftDownOrdered(heap, 0, last, HistoryRows());
+int NextBestMove(SearchWorker& w, OrderedMove* heap, int last) {
+    if (last > 0) SiftDownOrdered(heap, 0, last, HistoryRows(w));
     return heap[0].index;
 }
 
 // The best of heap[last] and the root's children within 0..last-1: the next extraction's likely move.
-int LikelyNextMove(const OrderedMove* heap, int last) {
+int LikelyNextMove(SearchWorker& w, const OrderedMove* heap, int last) {
     if (last == 0) return -1;
-    const uint16_t* rows = HistoryRows();
+    const uint16_t* rows = HistoryRows(w);
     int best = last;
     uint64_t bestRank = RankOf(heap[last], rows);
     for (int c = 1; c <= 2 && c < last; c++) {
@@ -154,4 +154,4 @@ int LikelyNextMove(const OrderedMove* heap, int last) {
 }
 
 // Clears both colours' history counters.
-void ClearHistory() { memset(history, 0, sizeof(history)); }
+void ClearHistory(SearchWorker& w) { memset(w.history, 0, sizeof(w.history)); }

@@ -1,6 +1,5 @@
 // Capture search: stand pat on the static score, then captures (or every evasion in check) in heap order.
 #include "search/quiescence.h"
-#include "frontend/gamesetup.h"
 
 #include <cstdio>
 
@@ -11,22 +10,21 @@
 #include "board/movegen.h"
 #include "eval/evaltables.h"
 #include "eval/geometry.h"
-#include "search/counters.h"
 #include "search/ordering.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "settings.h"
 
-int16_t StandPat(int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes) {
+int16_t StandPat(SearchWorker& w, int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes) {
     // 2. and 3. Check and pins, then the legal-move test without generating moves. Neither reads the
     // table, and running them ahead of the probe gives the slots that MakeMove began to load time to arrive.
-    ComputeCheckAndPins(pos);
-    const bool hasMove = SideHasLegalMove(pos);
+    ComputeCheckAndPins(w.pos);
+    const bool hasMove = SideHasLegalMove(w.pos);
     // 1. Probe unless the caller handed its result over.
     if (ttDepth == -2) {
         if (transpo) {
             TtResult tt;
-            TtProbe(&tt);
+            TtProbe(w, &tt);
             ttDepth = tt.depth;
             ttValueIn = tt.value;
             ttFlag = tt.flag;
@@ -37,18 +35,18 @@ int16_t StandPat(int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes) {
     }
     // 4. Mate and stalemate.
     if (!hasMove) {
-        return pos.checkCount != 0 ? static_cast<int16_t>((pos.ply - startPly) - MateValue) : 0;
+        return w.pos.checkCount != 0 ? static_cast<int16_t>((w.pos.ply - w.startPly) - MateValue) : 0;
     }
     // 5. In check the node cannot stand pat: every evasion is searched.
-    if (pos.checkCount != 0) return -ScoreInfinite;
+    if (w.pos.checkCount != 0) return -ScoreInfinite;
     // 6. Static evaluation.
-    int eval = StaticEval(pos);
+    int eval = StaticEval(w.pos);
     // 7. Refinement by a table entry of any depth.
     if (ttValue && ttDepth != -1) {
         if (keepMethod == KeepBigAll) {
             // Quirk: a depth-0 node whose entry passed the node search's depth test credits it twice.
-            nodeBase += ttNodes;
-            nodes += ttNodes;
+            w.nodeBase += ttNodes;
+            w.nodes += ttNodes;
         }
         if (ttFlag == TtUpperBound) {
             if (ttValueIn < eval) eval = ttValueIn;
@@ -63,10 +61,10 @@ int16_t StandPat(int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes) {
 }
 
 // A leaf of the capture search: counted, its line released; returns value.
-static inline int16_t QuiescenceLeaf(PathMove** slot, int value) {
-    leafNodes++;
-    nodes++;
-    ReleasePath(*slot);
+static inline int16_t QuiescenceLeaf(SearchWorker& w, PathMove** slot, int value) {
+    w.leafNodes++;
+    w.nodes++;
+    ReleasePath(w.paths, *slot);
     *slot = nullptr;
     return static_cast<int16_t>(value);
 }
@@ -82,20 +80,20 @@ struct CaptureNode {
 
 // The refutation move of the previous iteration, its text left as it is; its line is kept only when it
 // beats the stand-pat score. True on a beta cut-off. With no refutation the slot's line is released.
-static bool SearchCaptureRefutation(CaptureNode& node, PathMove** slot) {
+static bool SearchCaptureRefutation(SearchWorker& w, CaptureNode& node, PathMove** slot) {
     if (!ref || *slot == nullptr) {
-        ReleasePath(*slot);
+        ReleasePath(w.paths, *slot);
         *slot = nullptr;
         return false;
     }
     PathMove* record = *slot;
     node.refMove = record->move;
     node.hasRef = true;
-    MakeSearchMove(node.refMove);
-    const int v = -Quiescence(-node.beta, -node.alpha, &record->next, -2, 0, 0, 0);
-    UnmakeMove(pos);
+    MakeSearchMove(w, node.refMove);
+    const int v = -Quiescence(w, -node.beta, -node.alpha, &record->next, -2, 0, 0, 0);
+    UnmakeMove(w.pos);
     if (v <= node.best) {
-        ReleasePath(record);
+        ReleasePath(w.paths, record);
         *slot = nullptr;
         return false;
     }
@@ -107,62 +105,63 @@ static bool SearchCaptureRefutation(CaptureNode& node, PathMove** slot) {
 
 // The captures (or evasions) of list best first, every child with the full window, the refutation passed
 // over; an improving move heads the slot's line.
-static void SearchCaptureList(CaptureNode& node, Move* list, int count, PathMove** slot) {
+static void SearchCaptureList(SearchWorker& w, CaptureNode& node, Move* list, int count, PathMove** slot) {
     // A heap whose top is left to the first extraction, then lazy extraction.
     OrderedMove heap[256];
-    BuildMoveHeap(heap, list, count);
-    for (int w = count - 1; w >= 0; w--) {
-        const Move m = list[NextBestMove(heap, w)];
+    BuildMoveHeap(w, heap, list, count);
+    for (int top = count - 1; top >= 0; top--) {
+        const Move m = list[NextBestMove(w, heap, top)];
         // The next capture's child slot starts loading while this one is searched.
-        if (w > 0) TtPrefetchChild(list[LikelyNextMove(heap, w)]);
+        if (top > 0) TtPrefetchChild(w, list[LikelyNextMove(w, heap, top)]);
         if (!(node.hasRef && MoveEquals(m, node.refMove))) {
-            MakeSearchMove(m);
+            MakeSearchMove(w, m);
             PathMove* child = nullptr;
-            const int v = -Quiescence(-node.beta, -node.alpha, &child, -2, 0, 0, 0);
-            UnmakeMove(pos);
+            const int v = -Quiescence(w, -node.beta, -node.alpha, &child, -2, 0, 0, 0);
+            UnmakeMove(w.pos);
             if (v > node.best) {
                 node.best = v;
                 char text[8];
-                FormatMove(pos, m, text);
-                ReleasePath(*slot);
-                *slot = NewPathMove(text, m);
+                FormatMove(w.pos, m, text);
+                ReleasePath(w.paths, *slot);
+                *slot = NewPathMove(w.paths, text, m);
                 (*slot)->next = child;
                 if (v >= node.beta) return;
                 if (v > node.alpha) node.alpha = v;
             } else {
-                ReleasePath(child);
+                ReleasePath(w.paths, child);
             }
         }
-        heap[0] = heap[w];
+        heap[0] = heap[top];
     }
 }
 
-int16_t Quiescence(int alpha, int beta, PathMove** slot, int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes) {
+int16_t Quiescence(SearchWorker& w, int alpha, int beta, PathMove** slot, int ttDepth, int ttValueIn, int ttFlag,
+                   uint32_t ttNodes) {
     // Stack guard: near the end of the per-ply stacks the node is scored statically (unreachable in practice).
-    if (pos.ply >= PlyStackSize - StackGuardMargin) return QuiescenceLeaf(slot, StaticEval(pos));
-    if (pos.ply > deepestPly) deepestPly = pos.ply;
+    if (w.pos.ply >= PlyStackSize - StackGuardMargin) return QuiescenceLeaf(w, slot, StaticEval(w.pos));
+    if (w.pos.ply > w.deepestPly) w.deepestPly = w.pos.ply;
 
     // 1. and 2. Stand pat.
-    const int standPat = StandPat(ttDepth, ttValueIn, ttFlag, ttNodes);
-    if (standPat >= beta || (searchNodeCap != 0 && nodes >= searchNodeCap)) return QuiescenceLeaf(slot, standPat);
+    const int standPat = StandPat(w, ttDepth, ttValueIn, ttFlag, ttNodes);
+    if (standPat >= beta || (searchNodeCap != 0 && w.nodes >= searchNodeCap)) return QuiescenceLeaf(w, slot, standPat);
 
     // 3. Captures, or every evasion in check.
     if (standPat > alpha) alpha = standPat;
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateCaptures(pos, &list, &count);
-    if (count == 0) return QuiescenceLeaf(slot, standPat);
+    GenerateCaptures(w.pos, w.lists, &list, &count);
+    if (count == 0) return QuiescenceLeaf(w, slot, standPat);
 
     // 4. An interior node of the capture search.
-    interiorNodes++;
-    quiesNodes++;
-    nodes++;
+    w.interiorNodes++;
+    w.quiesNodes++;
+    w.nodes++;
 
     // 5. to 7. The refutation move, then the list.
     CaptureNode node{alpha, beta, standPat, false, Move{0, 0, 0, 0, 0}};
-    if (!SearchCaptureRefutation(node, slot)) SearchCaptureList(node, list, count, slot);
+    if (!SearchCaptureRefutation(w, node, slot)) SearchCaptureList(w, node, list, count, slot);
 
     // 8.
-    ReleaseMoveList(list);
+    ReleaseMoveList(w.lists, list);
     return static_cast<int16_t>(node.best);
 }

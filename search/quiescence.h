@@ -2,8 +2,10 @@
 #pragma once
 
 #include "search/variation.h"
+#include "search/worker.h"
 
 // Capture search with the caller's probe result (ttDepth -2: probe here).
-int16_t Quiescence(int alpha, int beta, PathMove** slot, int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes);
+int16_t Quiescence(SearchWorker& w, int alpha, int beta, PathMove** slot, int ttDepth, int ttValueIn, int ttFlag,
+                   uint32_t ttNodes);
 // Static score of a quiescence node, with mate and stalemate found without generation.
-int16_t StandPat(int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes);
+int16_t StandPat(SearchWorker& w, int ttDepth, int ttValueIn, int ttFlag, uint32_t ttNodes);

@@ -1,6 +1,5 @@
 // Root search: iterative deepening with an aspiration window, thinking lines, statistics and the root store.
 #include "search/think.h"
-#include "frontend/gamesetup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include "board/makemove.h"
 #include "board/moveformat.h"
 #include "board/movegen.h"
+#include "board/position.h"
 #include "eval/evaltables.h"
 #include "gamecontrol.h"
 #include "search/ordering.h"
@@ -38,16 +38,16 @@ static int ThinkingScore(int score) {
 
 // One thinking line for iteration d with the given score and the first root record's variation; in a UCI
 // session an "info" line, which also tells whether the score is a bound.
-static void PrintThinkingLine(int d, int score, const PathMove* line, int bound = BoundExact) {
+static void PrintThinkingLine(SearchWorker& w, int d, int score, const PathMove* line, int bound = BoundExact) {
     if (game.uciMode) {
-        PrintUciInfo(d, score, bound, line);
+        PrintUciInfo(w, d, score, bound, line);
         return;
     }
     if (!game.postThinking) return;
     const int value = ThinkingScore(score);
     const int depthField = (d >= 1 && d <= 31) ? d : 0;
     const int centiseconds = ElapsedCentiseconds();
-    const unsigned long nodeCount = nodes;
+    const unsigned long nodeCount = w.nodes;
     if (game.positionEdited && analyzeMateFound) {
         printf("%2d %d %d %lu ", depthField, value, centiseconds, nodeCount);
         PrintVariation(line);
@@ -81,10 +81,10 @@ static void NoteRootMove(int d, int i, int count, const PathMove* record) {
 // full window; true when it becomes the best move. *kept gets the full-window score (unchanged when the
 // clock or input cut that search short), *shown the score of its thinking line: the full-window score,
 // or the null-window one that made it best when the full-window search was cut short.
-static bool SearchLaterRootMove(int d, int best, PathMove* record, int* kept, int* shown) {
-    const int v = -AlphaBeta(d - 1, -best - 1, -best, &record->next);
+static bool SearchLaterRootMove(SearchWorker& w, int d, int best, PathMove* record, int* kept, int* shown) {
+    const int v = -AlphaBeta(w, d - 1, -best - 1, -best, &record->next);
     if (v <= best || game.abortSearch) return false;
-    const int r = -AlphaBeta(d - 1, -ScoreInfinite, -v, &record->next);
+    const int r = -AlphaBeta(w, d - 1, -ScoreInfinite, -v, &record->next);
     *shown = game.abortSearch ? v : r;
     if (!game.abortSearch) *kept = r;   // an aborted re-search's score means nothing
     return true;
@@ -103,8 +103,8 @@ static void MoveToFront(Move* list, PathMove** records, int i) {
 }
 
 // The engine has no legal move: announce mate or stalemate and go into force mode.
-static void ReportNoMove(Move* resultMove) {
-    if (IsAttacked(pos, pos.kingSquare[pos.sideToMove], pos.sideToMove ^ 1)) {
+static void ReportNoMove(SearchWorker& w, Move* resultMove) {
+    if (IsAttacked(w.pos, w.pos.kingSquare[w.pos.sideToMove], w.pos.sideToMove ^ 1)) {
         // The engine itself is mated: "computer mates" would claim the win for it.
         fputs("[Velmora] Mate\n", stdout);
         fputs("opponent mates\n", stdout);
@@ -133,20 +133,20 @@ static uint8_t FilterRootMoves(Move* list, uint8_t count) {
 }
 
 // Capture search of the root position only: no move, no output, no score.
-static void QuiescenceOnlySearch(Move* resultMove) {
-    BuildEvalTables(pos);
+static void QuiescenceOnlySearch(SearchWorker& w, Move* resultMove) {
+    BuildEvalTables(w.pos);
     PathMove* slot = nullptr;
-    Quiescence(-ScoreInfinite, ScoreInfinite, &slot, -2, 0, 0, 0);
+    Quiescence(w, -ScoreInfinite, ScoreInfinite, &slot, -2, 0, 0, 0);
     CheckTime();
-    ReleasePath(slot);
+    ReleasePath(w.paths, slot);
     resultMove->from = 0;
 }
 
 // Steps 1 to 4 of a search: the clock, the counters, the pending move-now request and the engine's side.
-static void StartThinking() {
+static void StartThinking(SearchWorker& w) {
     StartSearchClock();
-    generateCalls = 0;
-    generatedMoveTotal = 0;
+    w.lists.generateCalls = 0;
+    w.lists.generatedMoveTotal = 0;
     analyzeMateFound = 0;
     searchStoppedByInput = 0;
     StartProgress();
@@ -156,44 +156,44 @@ static void StartThinking() {
     } else {
         game.abortSearch = 0;
     }
-    game.engineSide = pos.sideToMove;
-    nodes = nodeBase = interiorNodes = leafNodes = quiesNodes = 0;
-    deepestPly = pos.ply;
+    game.engineSide = w.pos.sideToMove;
+    w.nodes = w.nodeBase = w.interiorNodes = w.leafNodes = w.quiesNodes = 0;
+    w.deepestPly = w.pos.ply;
     expectedReply = Move{0, 0, 0, 0, 0};
-    ttReads = ttHits = ttWrites = ttCollisions = 0;
-    illegalTtMoves = 0;
+    w.ttReads = w.ttHits = w.ttWrites = w.ttCollisions = 0;
+    w.illegalTtMoves = 0;
 }
 
 // Steps 6 to 9: the search's start ply, the table's stale entries, the history and the evaluation tables.
-static void PrepareRootSearch() {
-    startPly = pos.ply;
+static void PrepareRootSearch(SearchWorker& w) {
+    w.startPly = w.pos.ply;
     // Mate distances count from the real ply however long the game; the warning marks a long one.
-    if (pos.ply > StartPlyWarningLimit) {
+    if (w.pos.ply > StartPlyWarningLimit) {
         fputs(game.uciMode ? "info string Warning: startPly too big!\n" : "Warning: startPly too big!\n", stdout);
     }
     if (transpo) {
-        if (!timeStamp) ClearStaleEntries();
+        if (!timeStamp) ClearStaleEntries(w.startPly);
         if (settings.showHashStats) {
             printf("[%lu positions remaining in transposition table]\n",
                    static_cast<unsigned long>(CountFilledEntries()));
         }
     }
-    ClearHistory();
-    BuildEvalTables(pos);
+    ClearHistory(w);
+    BuildEvalTables(w.pos);
 }
 
 // Steps 11 and 12: the root moves best first, then the table's move at the front when it fits the board.
-static void OrderRootMoves(Move* list, int count) {
-    SortMoves(list, count);
+static void OrderRootMoves(SearchWorker& w, Move* list, int count) {
+    SortMoves(w, list, count);
     if (!transpo) return;
     TtResult tt;
-    TtProbe(&tt);
+    TtProbe(w, &tt);
     if (tt.depth == -1) return;
-    if (!TableMoveFitsBoard(tt.move)) {
+    if (!TableMoveFitsBoard(w.pos, tt.move)) {
         char text[8];
-        FormatMove(pos, tt.move, text);
+        FormatMove(w.pos, tt.move, text);
         printf(game.uciMode ? "info string table move %s does not fit the board\n" : "# Illegal move: %s\n", text);
-        illegalTtMoves = 1;
+        w.illegalTtMoves = 1;
         return;
     }
     if (!ttMove) return;
@@ -216,51 +216,51 @@ struct RootSearch {
 
 // The first root move of iteration d (already played): an aspiration window around the last score, searched
 // again with an open bound when the score falls outside it; each result gets its thinking line.
-static void SearchFirstRootMove(RootSearch& root, int d) {
+static void SearchFirstRootMove(SearchWorker& w, RootSearch& root, int d) {
     const int best = root.current;
     const int lo = d == 1 ? -ScoreInfinite : static_cast<int16_t>(best - root.pawnValue);
     const int hi = d == 1 ? ScoreInfinite : static_cast<int16_t>(best + root.pawnValue);
     PathMove* record = root.records[0];
-    const int v = -AlphaBeta(d - 1, -hi, -lo, &record->next);
+    const int v = -AlphaBeta(w, d - 1, -hi, -lo, &record->next);
     CheckTime();
     bool stopNow = game.abortSearch != 0;
-    if (!stopNow && InputStopsSearch()) {
+    if (!stopNow && InputStopsSearch(w)) {
         game.abortSearch = 1;
         stopNow = true;
     }
     if (stopNow) {
         if (d == 1) root.current = 0;
-        PrintThinkingLine(d, root.current, record);
+        PrintThinkingLine(w, d, root.current, record);
     } else if (v >= hi) {
-        PrintThinkingLine(d, v, record, BoundLower);
-        const int r = -AlphaBeta(d - 1, -ScoreInfinite, -v, &record->next);
+        PrintThinkingLine(w, d, v, record, BoundLower);
+        const int r = -AlphaBeta(w, d - 1, -ScoreInfinite, -v, &record->next);
         if (!game.abortSearch) root.current = r;   // an aborted re-search's score means nothing
     } else if (v <= lo) {
-        PrintThinkingLine(d, v, record, BoundUpper);
-        const int r = -AlphaBeta(d - 1, -v, ScoreInfinite, &record->next);
+        PrintThinkingLine(w, d, v, record, BoundUpper);
+        const int r = -AlphaBeta(w, d - 1, -v, ScoreInfinite, &record->next);
         if (!game.abortSearch) root.current = r;
     } else {
         root.current = v;
-        PrintThinkingLine(d, v, record);
+        PrintThinkingLine(w, d, v, record);
     }
 }
 
 // One iteration: the root moves in order, a new best one moved to the front with its thinking line; a
 // shortest mate ends the search unless analysing.
-static void SearchRootMoves(RootSearch& root, int d) {
+static void SearchRootMoves(SearchWorker& w, RootSearch& root, int d) {
     for (int i = 0; i < root.count; i++) {
         const int best = root.current;
         bool newBest = false;
         int shown = 0;
         NoteRootMove(d, i, root.count, root.records[i]);
-        MakeSearchMove(root.list[i]);
-        if (i == 0) SearchFirstRootMove(root, d);
-        else newBest = SearchLaterRootMove(d, best, root.records[i], &root.current, &shown);
-        UnmakeMove(pos);
+        MakeSearchMove(w, root.list[i]);
+        if (i == 0) SearchFirstRootMove(w, root, d);
+        else newBest = SearchLaterRootMove(w, d, best, root.records[i], &root.current, &shown);
+        UnmakeMove(w.pos);
         if (newBest) {
             // The new best move shows its line at once, so the last line is always the move's to play.
             MoveToFront(root.list, root.records, i);
-            PrintThinkingLine(d, shown, root.records[0], game.abortSearch ? BoundLower : BoundExact);
+            PrintThinkingLine(w, d, shown, root.records[0], game.abortSearch ? BoundLower : BoundExact);
         }
         if (game.abortSearch) return;
         if (root.current == MateValue - d) {
@@ -276,94 +276,95 @@ static void SearchRootMoves(RootSearch& root, int d) {
 }
 
 // History credit of iteration d for a quiet best root move.
-static void CreditBestRootMove(const Move& m, int d) {
+static void CreditBestRootMove(SearchWorker& w, const Move& m, int d) {
     if (m.flags & Capture) return;
     const int shift = d % 32;
     if (shift >= 16) return;
-    uint16_t& counter = history[pos.sideToMove][m.from][m.to];
+    uint16_t& counter = w.history[w.pos.sideToMove][m.from][m.to];
     counter = static_cast<uint16_t>(counter + (1u << shift));
 }
 
 // The node statistics line, with the speed of the iterations that completed.
-static void PrintNodeStatistics(double iterationSeconds) {
+static void PrintNodeStatistics(SearchWorker& w, double iterationSeconds) {
     const unsigned long perSecond =
-        (nodes != 0 && iterationSeconds > 0.0) ? static_cast<unsigned long>(nodes / iterationSeconds) : 0;
-    printf("%lu nodes (int:%lu, leaf:%lu, quies:%lu), %lu n/s\n", static_cast<unsigned long>(nodes),
-           static_cast<unsigned long>(interiorNodes), static_cast<unsigned long>(leafNodes),
-           static_cast<unsigned long>(quiesNodes), perSecond);
+        (w.nodes != 0 && iterationSeconds > 0.0) ? static_cast<unsigned long>(w.nodes / iterationSeconds) : 0;
+    printf("%lu nodes (int:%lu, leaf:%lu, quies:%lu), %lu n/s\n", static_cast<unsigned long>(w.nodes),
+           static_cast<unsigned long>(w.interiorNodes), static_cast<unsigned long>(w.leafNodes),
+           static_cast<unsigned long>(w.quiesNodes), perSecond);
 }
 
 // The table's fill, reads, hits, writes and collisions.
-static void PrintTableStatistics() {
+static void PrintTableStatistics(SearchWorker& w) {
     const uint32_t filled = CountFilledEntries();
-    const double hitRate = ttReads != 0 ? ttHits * 100.0 / ttReads : 0.0;
+    const double hitRate = w.ttReads != 0 ? w.ttHits * 100.0 / w.ttReads : 0.0;
     printf("%lu filled (%5.2f%%), %lu reads, %lu hits (%5.2f%%) %lu writes\n", static_cast<unsigned long>(filled),
-           FillPercentage(), static_cast<unsigned long>(ttReads), static_cast<unsigned long>(ttHits), hitRate,
-           static_cast<unsigned long>(ttWrites));
-    printf("%lu collisions, %lu expected\n", static_cast<unsigned long>(ttCollisions),
-           static_cast<unsigned long>(ExpectedCollisions(filled + ttCollisions)));
+           FillPercentage(), static_cast<unsigned long>(w.ttReads), static_cast<unsigned long>(w.ttHits), hitRate,
+           static_cast<unsigned long>(w.ttWrites));
+    printf("%lu collisions, %lu expected\n", static_cast<unsigned long>(w.ttCollisions),
+           static_cast<unsigned long>(ExpectedCollisions(filled + w.ttCollisions)));
 }
 
 // Step 15: the result, the release of the root's records, the statistics and the root store.
-static void FinishThinking(RootSearch& root, int endIteration, double iterationSeconds, Move* resultMove,
-                           int16_t* score) {
+static void FinishThinking(SearchWorker& w, RootSearch& root, int endIteration, double iterationSeconds,
+                           Move* resultMove, int16_t* score) {
     searchProgress.running = 0;
     searchProgress.finalCentiseconds = ElapsedCentiseconds();
     *resultMove = root.list[0];
     *score = static_cast<int16_t>(root.current);
     if (root.records[0] != nullptr && root.records[0]->next != nullptr) expectedReply = root.records[0]->next->move;
-    ReleaseMoveList(root.list);
-    for (int i = 0; i < root.count; i++) ReleasePath(root.records[i]);
-    nodes -= nodeBase;
-    if (settings.showHashStats) PrintNodeStatistics(iterationSeconds);
-    if (transpo) TtStore(endIteration - 1, TtExact, root.current, *resultMove, nodes + nodeBase);
-    if (settings.showHashStats) PrintTableStatistics();
-    if (illegalTtMoves != 0) {
+    ReleaseMoveList(w.lists, root.list);
+    for (int i = 0; i < root.count; i++) ReleasePath(w.paths, root.records[i]);
+    w.nodes -= w.nodeBase;
+    if (settings.showHashStats) PrintNodeStatistics(w, iterationSeconds);
+    if (transpo) TtStore(w, endIteration - 1, TtExact, root.current, *resultMove, w.nodes + w.nodeBase);
+    if (settings.showHashStats) PrintTableStatistics(w);
+    if (w.illegalTtMoves != 0) {
         printf(game.uciMode ? "info string %d table moves did not fit the board\n" : "# Error (illegal moves): %d\n",
-               static_cast<int>(illegalTtMoves));
+               static_cast<int>(w.illegalTtMoves));
     }
     if (settings.showHashStats) {
-        const double average = generateCalls != 0 ? static_cast<double>(generatedMoveTotal) / generateCalls : 0.0;
-        printf("%lu moves in %lu times (%5.2f)\n", static_cast<unsigned long>(generatedMoveTotal),
-               static_cast<unsigned long>(generateCalls), average);
+        const double average =
+            w.lists.generateCalls != 0 ? static_cast<double>(w.lists.generatedMoveTotal) / w.lists.generateCalls : 0.0;
+        printf("%lu moves in %lu times (%5.2f)\n", static_cast<unsigned long>(w.lists.generatedMoveTotal),
+               static_cast<unsigned long>(w.lists.generateCalls), average);
     }
 }
 
-void Think(int depth, Move* resultMove, int16_t* score) {
+void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
     depth = static_cast<int8_t>(depth);   // the depth limit is a signed byte
     if (searchDepthCap > 0 && depth > searchDepthCap) depth = searchDepthCap;
 
     // 1. to 4. Clock, counters, the pending move-now request.
-    StartThinking();
+    StartThinking(w);
 
     // 5. Depth 0: the capture search alone.
     if (depth == 0) {
-        QuiescenceOnlySearch(resultMove);
+        QuiescenceOnlySearch(w, resultMove);
         return;
     }
 
     // 6. to 9. Depth limit, start ply, table, history and evaluation tables.
     const int maxDepth = depth < MaxIterationDepth ? depth : MaxIterationDepth;
-    PrepareRootSearch();
+    PrepareRootSearch(w);
 
     // 10. Root moves; none is mate or stalemate.
     RootSearch root;
     uint8_t count = 0;
     root.list = nullptr;
-    GenerateMoves(pos, &root.list, &count);
+    GenerateMoves(w.pos, w.lists, &root.list, &count);
     if (count == 0) {
-        ReportNoMove(resultMove);
+        ReportNoMove(w, resultMove);
         return;
     }
     if (rootMoveFilterCount > 0) count = FilterRootMoves(root.list, count);
     root.count = count;
 
     // 11. to 13. Order them, the table move first, and one root record per move.
-    OrderRootMoves(root.list, count);
+    OrderRootMoves(w, root.list, count);
     for (int i = 0; i < count; i++) {
         char text[8];
-        FormatMove(pos, root.list[i], text);
-        root.records[i] = NewPathMove(text, root.list[i]);
+        FormatMove(w.pos, root.list[i], text);
+        root.records[i] = NewPathMove(w.paths, text, root.list[i]);
     }
 
     // 14. Iterative deepening.
@@ -374,18 +375,19 @@ void Think(int depth, Move* resultMove, int16_t* score) {
     for (int d = 1; d <= maxDepth; d++) {
         endIteration = d;
         // 1. and 2. The root counts as a node; the node limit, the deadline and input stop here.
-        nodes++;
-        interiorNodes++;
-        if ((nodeLimit != 0xffffffffu && nodes - nodeBase >= nodeLimit) || DeadlineReached() || InputStopsSearch()) {
+        w.nodes++;
+        w.interiorNodes++;
+        if ((nodeLimit != 0xffffffffu && w.nodes - w.nodeBase >= nodeLimit) || DeadlineReached() ||
+            InputStopsSearch(w)) {
             // Stopped at an iteration's start: the best move and score of the last iteration stand.
             game.abortSearch = 1;
             break;
         }
         // 3. to 5. The root moves, the time for the statistics, the history credit.
-        SearchRootMoves(root, d);
-        if (game.uciMode && !game.abortSearch) PrintUciIterationEnd(d, root.current, root.records[0]);
+        SearchRootMoves(w, root, d);
+        if (game.uciMode && !game.abortSearch) PrintUciIterationEnd(w, d, root.current, root.records[0]);
         iterationSeconds = ElapsedSeconds();
-        CreditBestRootMove(root.list[0], d);
+        CreditBestRootMove(w, root.list[0], d);
         // 6. and 7. A lost position or a stop ends the search.
         if (!game.analyzeMode && root.current < -MateThreshold) {
             if (game.postThinking) fputs("--> Best value loses, stop searching\n", stdout);
@@ -396,5 +398,13 @@ void Think(int depth, Move* resultMove, int16_t* score) {
     }
 
     // 15. Finish.
-    FinishThinking(root, endIteration, iterationSeconds, resultMove, score);
+    FinishThinking(w, root, endIteration, iterationSeconds, resultMove, score);
+}
+
+void Think(Position& gamePosition, int depth, Move* resultMove, int16_t* score) {
+    CopyPosition(mainWorker.pos, gamePosition);
+    mainWorker.table = ProcessTable();
+    SearchRoot(mainWorker, depth, resultMove, score);
+    gamePosition.psqSum[White] = mainWorker.pos.psqSum[White];
+    gamePosition.psqSum[Black] = mainWorker.pos.psqSum[Black];
 }

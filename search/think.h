@@ -16,7 +16,10 @@ extern Move expectedReply;
 extern Move rootMoveFilter[RootSlots];
 extern int rootMoveFilterCount;
 
-// Searches the current position to the depth limit; fills resultMove (from 0: no move) and score.
+// Searches the worker's position to the depth limit; fills resultMove (from 0: no move) and score.
 // While analysing there is no deadline; a line the front end must handle stops any search (searchInputCheck,
 // searchStoppedByInput is then set).
-void Think(int depth, Move* resultMove, int16_t* score);
+void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score);
+// SearchRoot of the game's position in mainWorker over the process's table; the piece-square sums that the
+// search rebuilt at its root go back into the game's record.
+void Think(Position& gamePosition, int depth, Move* resultMove, int16_t* score);

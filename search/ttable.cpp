@@ -1,7 +1,6 @@
 // The transposition table: one heap block of 20-byte entries, an optional second level and five
 // replacement schemes.
 #include "search/ttable.h"
-#include "frontend/gamesetup.h"
 
 #include <sys/mman.h>
 
@@ -14,7 +13,7 @@
 #include "eval/hashkeys.h"
 #include "fatal.h"
 #include "gamecontrol.h"
-#include "search/counters.h"
+#include "search/worker.h"
 #include "settings.h"
 
 int transpo, ref, twoLevelTable, ttValue, ttMove, useFlag, timeStamp;
@@ -23,7 +22,6 @@ int nrTtBits = 0;
 int ageLimit = 720;
 uint32_t nodeLimit = 0xffffffffu;
 uint16_t tracePly = 0;
-uint32_t ttReads, ttHits, ttWrites, ttCollisions;
 TtEntry* ttTable = nullptr;
 int ttSizeBitsCap = 0;
 
@@ -43,13 +41,14 @@ static const char* BoolText(int on) { return on ? "true" : "false"; }
 // Entries in use: both levels with the two-level table, else the first level only.
 static uint32_t EntriesInUse() { return twoLevelTable ? (1u << (nrTtBits + 1)) : (1u << nrTtBits); }
 
-// True when the entry holds the position of key (flag set, check and lock agree).
-static inline bool EntryMatches(const TtEntry& e, const HashKey& key) {
-    return (e.tag & 3u) != 0 && e.check == key.high && (e.tag >> nrTtBits) == (key.low >> nrTtBits);
+// True when the entry of a table with 2^bits entries a level holds the position of key (flag set, check and
+// lock agree).
+static inline bool EntryMatches(const TtEntry& e, const HashKey& key, int bits) {
+    return (e.tag & 3u) != 0 && e.check == key.high && (e.tag >> bits) == (key.low >> bits);
 }
 
-// True when the entry was written more than ageLimit plies before the current search.
-static inline bool EntryIsStale(const TtEntry& e) {
+// True when the entry was written more than ageLimit plies before the search whose root is at startPly.
+static inline bool EntryIsStale(const TtEntry& e, int startPly) {
     return static_cast<int>(e.stamp) + ageLimit < static_cast<int>(startPly);
 }
 
@@ -151,50 +150,54 @@ static inline const HashKey* PieceKeysOf(Piece code) {
 }
 
 // Starts loading the first-level slot of the position after m into the cache (key estimated).
-void TtPrefetchChild(const Move& m) {
+void TtPrefetchChild(const SearchWorker& w, const Move& m) {
+    const Position& pos = w.pos;
     const HashKey* keys = PieceKeysOf(pos.board[m.from]);
-    if (keys == nullptr || ttTable == nullptr) return;
+    if (keys == nullptr || w.table.entries == nullptr) return;
     uint32_t low = pos.hashKeyHistory[pos.ply].low ^ keys[m.from].low ^ keys[m.to].low ^ movedHash.low;
     if (m.flags & Capture) {
         const HashKey* captured = PieceKeysOf(pos.board[m.to]);
         if (captured != nullptr) low ^= captured[m.to].low;
     }
-    __builtin_prefetch(ttTable + (low & ((1u << nrTtBits) - 1)));
+    __builtin_prefetch(w.table.entries + (low & ((1u << w.table.bits) - 1)));
 }
 
 // Probes the current position: depth -1 and zeros on a miss.
-void TtProbe(TtResult* result) {
+void TtProbe(SearchWorker& w, TtResult* result) {
+    const Position& pos = w.pos;
+    const TtEntry* const table = w.table.entries;
+    const int bits = w.table.bits;
     const HashKey key = pos.hashKeyHistory[pos.ply];
-    const uint32_t index = key.low & ((1u << nrTtBits) - 1);
+    const uint32_t index = key.low & ((1u << bits) - 1);
     // 1. The first level; an empty slot means no second-level entry either.
-    ttReads++;
-    const TtEntry* e = &ttTable[index];
+    w.ttReads++;
+    const TtEntry* e = &table[index];
     if ((e->tag & 3u) == 0) {
         *result = TtResult{-1, 0, 0, 0, Move{0, 0, 0, 0, 0}};
         return;
     }
     // 2. and 3. The first level, else the second.
-    if (!EntryMatches(*e, key)) {
+    if (!EntryMatches(*e, key, bits)) {
         if (!twoLevelTable) {
             *result = TtResult{-1, 0, 0, 0, Move{0, 0, 0, 0, 0}};
             return;
         }
-        ttReads++;
-        e = &ttTable[index + (1u << nrTtBits)];
-        if (!EntryMatches(*e, key)) {
+        w.ttReads++;
+        e = &table[index + (1u << bits)];
+        if (!EntryMatches(*e, key, bits)) {
             *result = TtResult{-1, 0, 0, 0, Move{0, 0, 0, 0, 0}};
             return;
         }
     }
     // 4. Unpack the hit; mate scores go back to root distance.
-    ttHits++;
+    w.ttHits++;
     result->depth = static_cast<int8_t>((e->tag >> 2) & 31u);
     result->flag = static_cast<uint8_t>(e->tag & 3u);
     result->nodes = e->subtreeNodes;
     const uint32_t data = e->data;
     const uint32_t field = data & 0x7fffu;
     int value = static_cast<int>(field) - 16000;
-    const int distance = static_cast<int>(pos.ply) - static_cast<int>(startPly);
+    const int distance = static_cast<int>(pos.ply) - static_cast<int>(w.startPly);
     if (field > MateFieldHigh) value -= distance;
     else if (field <= MateFieldLow) value += distance;
     result->value = static_cast<int16_t>(value);
@@ -209,7 +212,7 @@ void TtProbe(TtResult* result) {
 }
 
 // True when a move rebuilt from the table fits the board: own piece on from, a target that matches its capture flag.
-bool TableMoveFitsBoard(const Move& m) {
+bool TableMoveFitsBoard(const Position& pos, const Move& m) {
     const int side = pos.sideToMove;
     const Piece mover = pos.board[m.from];
     if (mover == 0 || (mover & OffBoard) || (mover & 1) != side) return false;
@@ -220,13 +223,16 @@ bool TableMoveFitsBoard(const Move& m) {
 }
 
 // Stores a result for the current position under the replacement rules.
-void TtStore(int depth, int flag, int value, const Move& move, uint32_t subtreeNodes) {
+void TtStore(SearchWorker& w, int depth, int flag, int value, const Move& move, uint32_t subtreeNodes) {
+    const Position& pos = w.pos;
+    TtEntry* const table = w.table.entries;
+    const int bits = w.table.bits;
     const HashKey key = pos.hashKeyHistory[pos.ply];
-    const uint32_t indexMask = (1u << nrTtBits) - 1;
+    const uint32_t indexMask = (1u << bits) - 1;
     const uint32_t index = key.low & indexMask;
     // 1. Build the new entry; mate scores are kept as distances from this node.
-    ttWrites++;
-    const int distance = static_cast<int>(pos.ply) - static_cast<int>(startPly);
+    w.ttWrites++;
+    const int distance = static_cast<int>(pos.ply) - static_cast<int>(w.startPly);
     if (value > MateThreshold) value += distance;
     else if (value < -MateThreshold) value -= distance;
     const uint32_t storedDepth = depth > 31 ? 31u : depth < 0 ? 0u : static_cast<uint32_t>(depth);
@@ -238,12 +244,12 @@ void TtStore(int depth, int flag, int value, const Move& move, uint32_t subtreeN
         (static_cast<uint32_t>(promotionIndex[move.promotion]) << 18) |
         (static_cast<uint32_t>(moveTypeIndex[move.flags]) << 15) | (static_cast<uint32_t>(value + 16000) & 0x7fffu);
     fresh.subtreeNodes = subtreeNodes;
-    fresh.stamp = static_cast<uint8_t>(startPly);
+    fresh.stamp = static_cast<uint8_t>(w.startPly);
     fresh.unused[0] = fresh.unused[1] = fresh.unused[2] = 0;
 
     // 2. An empty slot or the same position: overwrite.
-    TtEntry* first = &ttTable[index];
-    if ((first->tag & 3u) == 0 || EntryMatches(*first, key)) {
+    TtEntry* first = &table[index];
+    if ((first->tag & 3u) == 0 || EntryMatches(*first, key, bits)) {
         *first = fresh;
         return;
     }
@@ -251,15 +257,15 @@ void TtStore(int depth, int flag, int value, const Move& move, uint32_t subtreeN
     const int oldDepth = static_cast<int>((first->tag >> 2) & 31u);
     if (twoLevelTable) {
         // The second level is overwritten without looking at what it holds.
-        TtEntry* second = &ttTable[index + indexMask + 1];
+        TtEntry* second = &table[index + indexMask + 1];
         // 3.1. A stale entry moves down without a contest.
-        if (timeStamp && EntryIsStale(*first)) {
+        if (timeStamp && EntryIsStale(*first, w.startPly)) {
             *second = *first;
             *first = fresh;
             return;
         }
         // 3.2. The keep method decides which entry stays on the first level; ties favour the new one.
-        ttCollisions++;
+        w.ttCollisions++;
         bool oldStays;
         switch (keepMethod) {
         case KeepDeep: oldStays = oldDepth > depth; break;
@@ -276,12 +282,12 @@ void TtStore(int depth, int flag, int value, const Move& move, uint32_t subtreeN
         return;
     }
     // 3.1 (one level). A stale entry is overwritten.
-    if (timeStamp && EntryIsStale(*first)) {
+    if (timeStamp && EntryIsStale(*first, w.startPly)) {
         *first = fresh;
         return;
     }
     // 3.2 (one level). An exact result displaces a bound, else the keep method decides.
-    ttCollisions++;
+    w.ttCollisions++;
     bool overwrite;
     if (useFlag && flag == TtExact && (first->tag & 3u) != TtExact) {
         overwrite = true;
@@ -298,11 +304,11 @@ void TtStore(int depth, int flag, int value, const Move& move, uint32_t subtreeN
 }
 
 // Empties every stale entry among the entries in use.
-void ClearStaleEntries() {
+void ClearStaleEntries(int startPly) {
     if (ttTable == nullptr) return;
     const uint32_t n = EntriesInUse();
     for (uint32_t i = 0; i < n; i++) {
-        if ((ttTable[i].tag & 3u) != 0 && EntryIsStale(ttTable[i])) ttTable[i].tag = 0;
+        if ((ttTable[i].tag & 3u) != 0 && EntryIsStale(ttTable[i], startPly)) ttTable[i].tag = 0;
     }
 }
 

@@ -3,8 +3,6 @@
 
 #include <cstddef>
 
-#include "board/makemove.h"
-#include "frontend/gamesetup.h"
 #include "position.h"
 
 enum TtFlag : uint8_t { TtEmpty = 0, TtExact = 1, TtUpperBound = 2, TtLowerBound = 3 };
@@ -34,6 +32,16 @@ extern uint32_t ttReads, ttHits, ttWrites, ttCollisions;
 
 extern TtEntry* ttTable;
 
+// The table a search probes and stores into: its block and the log2 of one level's entries.
+struct TtTable {
+    TtEntry* entries;
+    int bits;
+};
+// The process's table (ttTable, nrTtBits) as a search sees it.
+inline TtTable ProcessTable() { return TtTable{ttTable, nrTtBits}; }
+
+struct SearchWorker;
+
 // What a probe found.
 struct TtResult {
     int8_t depth;    // -1 on a miss
@@ -59,34 +67,27 @@ void AllocateTranspositionTable();
 // Starts loading the first-level slot of the position after m into the cache, its key estimated from the
 // moving and the captured piece (castling, promotion and en-passant changes left out: a wrong guess only
 // loads a line in vain), so that the load overlaps MakeMove.
-void TtPrefetchChild(const Move& m);
+void TtPrefetchChild(const SearchWorker& w, const Move& m);
 // Starts loading the table slots of key (first and last byte of both levels' entries) into the cache, so
 // that the probe at the node's entry finds them there. A prefetch never faults, so an absent table is
 // harmless.
-inline void TtPrefetch(const HashKey& key) {
-    const uint32_t levelSize = 1u << nrTtBits;
-    const char* first = reinterpret_cast<const char*>(ttTable + (key.low & (levelSize - 1)));
+inline void TtPrefetch(const TtTable& table, const HashKey& key) {
+    const uint32_t levelSize = 1u << table.bits;
+    const char* first = reinterpret_cast<const char*>(table.entries + (key.low & (levelSize - 1)));
     const char* second = first + static_cast<size_t>(levelSize) * sizeof(TtEntry);
     __builtin_prefetch(first);
     __builtin_prefetch(first + sizeof(TtEntry) - 1);
     __builtin_prefetch(second);
     __builtin_prefetch(second + sizeof(TtEntry) - 1);
 }
-// Plays a move in the search; the child's slot starts loading before the move is made (from a guessed key)
-// and again, both levels, from the real key after it.
-inline void MakeSearchMove(const Move& m) {
-    TtPrefetchChild(m);
-    MakeMove(pos, m);
-    TtPrefetch(pos.hashKeyHistory[pos.ply]);
-}
-// Probes the current position.
-void TtProbe(TtResult* result);
+// Probes the worker's position in its table.
+void TtProbe(SearchWorker& w, TtResult* result);
 // True when a move rebuilt from the table fits the board: own piece on from, a target that matches its capture flag.
-bool TableMoveFitsBoard(const Move& m);
-// Stores a result for the current position under the replacement rules.
-void TtStore(int depth, int flag, int value, const Move& move, uint32_t subtreeNodes);
-// Empties every stale entry.
-void ClearStaleEntries();
+bool TableMoveFitsBoard(const Position& pos, const Move& m);
+// Stores a result for the worker's position in its table under the replacement rules.
+void TtStore(SearchWorker& w, int depth, int flag, int value, const Move& move, uint32_t subtreeNodes);
+// Empties every entry of the process's table that is stale for a search whose root stands at startPly.
+void ClearStaleEntries(int startPly);
 // Entries in use whose flag is not Empty.
 uint32_t CountFilledEntries();
 // Filled entries as a percentage of the entries in use.

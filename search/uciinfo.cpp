@@ -36,14 +36,14 @@ void FormatUciScore(int value, char* out, int size) {
     }
 }
 
-void PrintUciInfo(int depth, int value, int bound, const PathMove* line) {
+void PrintUciInfo(SearchWorker& w, int depth, int value, int bound, const PathMove* line) {
     char score[32];
     FormatUciScore(value, score, sizeof score);
     const int64_t elapsed = ReadClockMs() - searchStartMs;
-    const unsigned long searched = static_cast<unsigned long>(nodes - nodeBase);
+    const unsigned long searched = static_cast<unsigned long>(w.nodes - w.nodeBase);
     const unsigned long perSecond = static_cast<unsigned long>(static_cast<double>(searched) * 1000.0 /
                                                                static_cast<double>(elapsed > 0 ? elapsed : 1));
-    int selective = static_cast<int>(deepestPly) - static_cast<int>(startPly);
+    int selective = static_cast<int>(w.deepestPly) - static_cast<int>(w.startPly);
     if (selective < depth) selective = depth;
     // The line is built whole, the variation included, and written at once.
     char text[160 + 6 * 128];
@@ -70,8 +70,8 @@ void PrintUciInfo(int depth, int value, int bound, const PathMove* line) {
     lastFirstMove = line != nullptr ? line->move : Move{0, 0, 0, 0, 0};
 }
 
-void PrintUciIterationEnd(int depth, int value, const PathMove* line) {
+void PrintUciIterationEnd(SearchWorker& w, int depth, int value, const PathMove* line) {
     const Move first = line != nullptr ? line->move : Move{0, 0, 0, 0, 0};
     if (lastDepth == depth && lastBound == BoundExact && lastValue == value && MoveEquals(lastFirstMove, first)) return;
-    PrintUciInfo(depth, value, BoundExact, line);
+    PrintUciInfo(w, depth, value, BoundExact, line);
 }

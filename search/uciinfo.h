@@ -11,7 +11,7 @@ void FormatUciMove(const Move& m, char out[6]);
 // Writes the score as "cp X" or "mate N" (mate given d plies away: (d + 1) / 2; mated: -(d / 2)).
 void FormatUciScore(int value, char* out, int size);
 // Prints one "info" line for iteration depth with the given score and the variation that starts at line.
-void PrintUciInfo(int depth, int value, int bound, const PathMove* line);
+void PrintUciInfo(SearchWorker& w, int depth, int value, int bound, const PathMove* line);
 // At an iteration's end: prints its line unless the last line printed already showed the same depth, exact
 // score and first move.
-void PrintUciIterationEnd(int depth, int value, const PathMove* line);
+void PrintUciIterationEnd(SearchWorker& w, int depth, int value, const PathMove* line);

@@ -1,7 +1,6 @@
 // Principal variations: a pool of line records, so that the search's allocations spare the heap, and the
 // printing of a line.
 #include "search/variation.h"
-#include "frontend/gamesetup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,17 +8,10 @@
 #include "fatal.h"
 #include "position.h"
 
-uint16_t allocatedPathMoves = 0;
-
-// Released records kept for reuse, chained through next: the search allocates and releases a record at
-// almost every node it improves, and the pool spares the heap that traffic. allocatedPathMoves still
-// counts the records handed out.
-static PathMove* freeRecords = nullptr;
-
-PathMove* NewPathMove(const char* text, const Move& move) {
-    PathMove* record = freeRecords;
+PathMove* NewPathMove(PathPool& pool, const char* text, const Move& move) {
+    PathMove* record = pool.freeRecords;
     if (record != nullptr) {
-        freeRecords = record->next;
+        pool.freeRecords = record->next;
     } else {
         record = static_cast<PathMove*>(AllocateOrExit(sizeof(PathMove)));
     }
@@ -29,30 +21,30 @@ PathMove* NewPathMove(const char* text, const Move& move) {
     for (; i < 8; i++) record->text[i] = '\0';
     record->move = move;
     record->next = nullptr;
-    allocatedPathMoves++;
+    pool.allocated++;
     return record;
 }
 
-void ReleasePath(PathMove* record) {
+void ReleasePath(PathPool& pool, PathMove* record) {
     while (record != nullptr) {
         PathMove* next = record->next;
 #ifdef VELMORA_NO_POOLS
         // The fuzz build pools nothing, so that AddressSanitizer sees a use after release.
         free(record);
 #else
-        record->next = freeRecords;
-        freeRecords = record;
+        record->next = pool.freeRecords;
+        pool.freeRecords = record;
 #endif
-        allocatedPathMoves--;
+        pool.allocated--;
         record = next;
     }
 }
 
-void ReleasePathPool() {
-    while (freeRecords != nullptr) {
-        PathMove* next = freeRecords->next;
-        free(freeRecords);
-        freeRecords = next;
+void ReleasePathPool(PathPool& pool) {
+    while (pool.freeRecords != nullptr) {
+        PathMove* next = pool.freeRecords->next;
+        free(pool.freeRecords);
+        pool.freeRecords = next;
     }
 }
 
@@ -66,7 +58,7 @@ void PrintVariation(const PathMove* record) {
     for (int k = (6 - n % 6) % 6; k > 0; k--) fputs("        ", stdout);
 }
 
-void PrintPath(int from, int to) {
+void PrintPath(const Position& pos, int from, int to) {
     for (int i = from; i <= to; i++) {
         if (i % 2 == 0) printf("%3d.", i / 2 + 1);
         printf(" %s", pos.moveText[i]);

@@ -139,28 +139,28 @@ TEST(BoardMovegen, NoLegalMoveLeavesTheListPointer) {
     Move sentinel[1];
     Move* list = sentinel;
     uint8_t count = 99;
-    const uint16_t lists = allocatedMoveLists;
-    const uint32_t calls = generateCalls;
-    GenerateMoves(pos, &list, &count);
+    const uint16_t lists = gameLists.allocated;
+    const uint32_t calls = gameLists.generateCalls;
+    GenerateMoves(pos, gameLists, &list, &count);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(list, sentinel);
-    EXPECT_EQ(allocatedMoveLists, lists);
-    EXPECT_EQ(generateCalls, calls + 1);
+    EXPECT_EQ(gameLists.allocated, lists);
+    EXPECT_EQ(gameLists.generateCalls, calls + 1);
 }
 
 TEST(BoardMovegen, CountersFollowTheLists) {
     SetUpFen(StartFen);
-    generateCalls = 0;
-    generatedMoveTotal = 0;
-    const uint16_t lists = allocatedMoveLists;
+    gameLists.generateCalls = 0;
+    gameLists.generatedMoveTotal = 0;
+    const uint16_t lists = gameLists.allocated;
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateMoves(pos, &list, &count);
-    EXPECT_EQ(allocatedMoveLists, lists + 1);
-    EXPECT_EQ(generateCalls, 1u);
-    EXPECT_EQ(generatedMoveTotal, 20u);
-    ReleaseMoveList(list);
-    EXPECT_EQ(allocatedMoveLists, lists);
+    GenerateMoves(pos, gameLists, &list, &count);
+    EXPECT_EQ(gameLists.allocated, lists + 1);
+    EXPECT_EQ(gameLists.generateCalls, 1u);
+    EXPECT_EQ(gameLists.generatedMoveTotal, 20u);
+    ReleaseMoveList(gameLists, list);
+    EXPECT_EQ(gameLists.allocated, lists);
 }
 
 // An edited position: ClearPosition, then the pieces (the FEN reader refuses such positions).
@@ -184,23 +184,23 @@ TEST(BoardMovegen, MoreThanTwoCheckers) {
     Move sentinel[1];
     Move* list = sentinel;
     uint8_t count = 7;
-    const uint16_t lists = allocatedMoveLists;
-    const uint32_t calls = generateCalls;
+    const uint16_t lists = gameLists.allocated;
+    const uint32_t calls = gameLists.generateCalls;
     testing::internal::CaptureStdout();
-    GenerateMoves(pos, &list, &count);
+    GenerateMoves(pos, gameLists, &list, &count);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error (times in check): 3\n");
     EXPECT_EQ(count, 0);
     EXPECT_EQ(list, sentinel);
-    EXPECT_EQ(generateCalls, calls);
+    EXPECT_EQ(gameLists.generateCalls, calls);
     EXPECT_EQ(pos.checkCount, 3);
     // The capture generator reports the same and finishes its call with no moves.
     testing::internal::CaptureStdout();
-    GenerateCaptures(pos, &list, &count);
+    GenerateCaptures(pos, gameLists, &list, &count);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error (times in check): 3\n");
     EXPECT_EQ(count, 0);
     EXPECT_EQ(list, sentinel);
-    EXPECT_EQ(generateCalls, calls + 1);
-    EXPECT_EQ(allocatedMoveLists, lists);
+    EXPECT_EQ(gameLists.generateCalls, calls + 1);
+    EXPECT_EQ(gameLists.allocated, lists);
 }
 
 TEST(BoardMovegen, LargestLegalList) {

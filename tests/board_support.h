@@ -43,7 +43,7 @@ inline std::vector<Move> TakeList(Move* list, uint8_t count) {
     std::vector<Move> moves;
     if (count) {
         moves.assign(list, list + count);
-        ReleaseMoveList(list);
+        ReleaseMoveList(gameLists, list);
     }
     return moves;
 }
@@ -52,7 +52,7 @@ inline std::vector<Move> TakeList(Move* list, uint8_t count) {
 inline std::vector<Move> LegalMoves() {
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateMoves(pos, &list, &count);
+    GenerateMoves(pos, gameLists, &list, &count);
     return TakeList(list, count);
 }
 

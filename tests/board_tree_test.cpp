@@ -79,7 +79,7 @@ protected:
             if (pos.checkCount || m.captured || (m.flags & Promotion)) expected.push_back(m);
         Move* list = nullptr;
         uint8_t count = 0;
-        GenerateCaptures(pos, &list, &count);
+        GenerateCaptures(pos, gameLists, &list, &count);
         const std::vector<Move> captures = TakeList(list, count);
         bool same = captures.size() == expected.size();
         for (size_t i = 0; same && i < captures.size(); i++) same = MoveEquals(captures[i], expected[i]);
@@ -132,7 +132,7 @@ TEST_F(BoardTree, PositionsRoundTripAndAgree) {
         SetUpFen(c.fen);
         EXPECT_EQ(Walk(c.depth), c.leaves) << c.fen;
         EXPECT_EQ(faults, 0) << c.fen;
-        EXPECT_EQ(allocatedMoveLists, 0) << c.fen;
+        EXPECT_EQ(gameLists.allocated, 0) << c.fen;
         faults = 0;
     }
 }

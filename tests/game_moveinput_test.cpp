@@ -52,7 +52,7 @@ TEST_F(GameMoveInput, OpponentPawnMoveIsPlayedAndCounted) {
     EXPECT_STREQ(pos.moveText[0], " e2-e4 ");
     EXPECT_EQ(game.moveNumber, 1);
     EXPECT_EQ(pos.sideToMove, Black);
-    EXPECT_EQ(allocatedMoveLists, 0);
+    EXPECT_EQ(gameLists.allocated, 0);
 }
 
 TEST_F(GameMoveInput, OpponentLetterCountsOnlyForAPromotion) {
@@ -80,7 +80,7 @@ TEST_F(GameMoveInput, WordMatchingNoMoveChangesNothing) {
     EXPECT_EQ(pos.sideToMove, White);
     EXPECT_EQ(game.moveNumber, 0);
     EXPECT_EQ(pos.hashKeyHistory[0].low, before.low);
-    EXPECT_EQ(allocatedMoveLists, 0);
+    EXPECT_EQ(gameLists.allocated, 0);
 }
 
 TEST_F(GameMoveInput, OnlyTheFirstEmptyWordOfAGameIsSilent) {
@@ -102,7 +102,7 @@ TEST_F(GameMoveInput, ShortWordPlaysTheFirstMoveOfItsPiece) {
     game.forceMode = 0;
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateMoves(pos, &list, &count);
+    GenerateMoves(pos, gameLists, &list, &count);
     Move first{};
     for (int i = 0; i < count; i++) {
         if (list[i].from == SqG1) {
@@ -110,7 +110,7 @@ TEST_F(GameMoveInput, ShortWordPlaysTheFirstMoveOfItsPiece) {
             break;
         }
     }
-    ReleaseMoveList(list);
+    ReleaseMoveList(gameLists, list);
     EXPECT_EQ(Enter("g1-"), "");
     ASSERT_EQ(pos.ply, 1);
     EXPECT_TRUE(MoveEquals(LastMove(), first));
@@ -120,7 +120,7 @@ TEST_F(GameMoveInput, NoLegalMovesMeansEveryWordFails) {
     Setup("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
     EXPECT_EQ(Enter("e2e4"), "Error (ambiguous move): e2-e4\n");
     EXPECT_EQ(pos.ply, 0);
-    EXPECT_EQ(allocatedMoveLists, 0);
+    EXPECT_EQ(gameLists.allocated, 0);
 }
 
 TEST_F(GameMoveInput, RefusedPositionTakesNoMove) {
@@ -270,7 +270,7 @@ TEST_F(GameMoveInput, GameEndsInTheSamePositionAsItsFen) {
             ASSERT_EQ(pos.ply, plyBefore + 1);
         }
         EXPECT_EQ(game.moveNumber, 39);
-        EXPECT_EQ(allocatedMoveLists, 0);
+        EXPECT_EQ(gameLists.allocated, 0);
         HashKey scratch = ComputeKeyFromScratch(pos);
         EXPECT_EQ(pos.hashKeyHistory[pos.ply].low, scratch.low);
         EXPECT_EQ(pos.hashKeyHistory[pos.ply].high, scratch.high);

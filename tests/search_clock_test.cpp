@@ -9,7 +9,12 @@
 #include "search/alphabeta.h"
 #include "search/timecontrol.h"
 
+#include "search/worker.h"
+
 namespace {
+
+// The search record the tests search with: the one of the front ends' searches.
+SearchWorker& w = mainWorker;
 
 struct HardDeadlineCase {
     const char* name;
@@ -54,21 +59,21 @@ TEST(SearchClock, NodeSearchStopsAtTheHardDeadline) {
     testing::internal::CaptureStdout();
     InitAll();
     char error[128] = "";
-    ASSERT_TRUE(
-        SetupFromFen(pos, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", error, sizeof error))
+    ASSERT_TRUE(SetupFromFen(w.pos, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", error,
+                             sizeof error))
         << error;
     game.analyzeMode = 0;
     game.abortSearch = 0;
-    startPly = pos.ply;
+    w.startPly = w.pos.ply;
     searchHardDeadline = ReadClockMs() - 1;
-    nodes = nodeBase = interiorNodes = 0;
+    w.nodes = w.nodeBase = w.interiorNodes = 0;
     PathMove* slot = nullptr;
-    EXPECT_EQ(AlphaBeta(12, -16000, 16000, &slot), -16000);
+    EXPECT_EQ(AlphaBeta(w, 12, -16000, 16000, &slot), -16000);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(game.abortSearch, 1);
     // The clock is looked at every 1024 node-search nodes; a depth-12 search would take many millions.
-    EXPECT_LT(nodes, 200000u);
-    ReleasePath(slot);
+    EXPECT_LT(w.nodes, 200000u);
+    ReleasePath(w.paths, slot);
     game.abortSearch = 0;
     searchHardDeadline = INT64_MAX;
 }

@@ -16,9 +16,13 @@
 #include "search/quiescence.h"
 #include "search/think.h"
 #include "search/ttable.h"
+#include "search/worker.h"
 #include "settings.h"
 
 namespace {
+
+// The search record the tests search with: the one of the front ends' searches.
+SearchWorker& w = mainWorker;
 
 class QuiescenceTest : public ::testing::Test {
 protected:
@@ -36,21 +40,21 @@ protected:
     }
     void TearDown() override {
         keepMethod = KeepNew;
-        EXPECT_EQ(allocatedPathMoves, 0);
-        EXPECT_EQ(allocatedMoveLists, 0);
+        EXPECT_EQ(mainWorker.paths.allocated, 0);
+        EXPECT_EQ(mainWorker.lists.allocated, 0);
     }
     void Setup(const char* fen) {
         char error[128] = "";
-        ASSERT_TRUE(SetupFromFen(pos, fen, error, sizeof error)) << fen << ": " << error;
-        startPly = pos.ply;
-        game.engineSide = pos.sideToMove;
+        ASSERT_TRUE(SetupFromFen(w.pos, fen, error, sizeof error)) << fen << ": " << error;
+        w.startPly = w.pos.ply;
+        game.engineSide = w.pos.sideToMove;
     }
     // Number of legal moves by the generator.
     int LegalMoveCount() {
         Move* list = nullptr;
         uint8_t count = 0;
-        GenerateMoves(pos, &list, &count);
-        if (count != 0) ReleaseMoveList(list);
+        GenerateMoves(w.pos, w.lists, &list, &count);
+        if (count != 0) ReleaseMoveList(w.lists, list);
         return count;
     }
 };
@@ -78,12 +82,12 @@ TEST_F(QuiescenceTest, StandPatFindsMateAndStalemateWithoutGenerating) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Setup(c.fen);
-        const int16_t value = StandPat(-1, 0, 0, 0);
+        const int16_t value = StandPat(w, -1, 0, 0, 0);
         switch (c.kind) {
         case 0: EXPECT_EQ(value, 0); break;
         case 1: EXPECT_EQ(value, -MateValue); break;
         case 2: EXPECT_EQ(value, -ScoreInfinite); break;
-        default: EXPECT_EQ(value, StaticEval(pos)); break;
+        default: EXPECT_EQ(value, StaticEval(w.pos)); break;
         }
         EXPECT_EQ(LegalMoveCount() != 0, c.kind >= 2) << "the generator disagrees";
     }
@@ -104,19 +108,19 @@ TEST_F(QuiescenceTest, LegalMoveTestAgreesWithTheGenerator) {
         SCOPED_TRACE(fen);
         Setup(fen);
         for (int ply = 0; ply < 120; ply++) {
-            ComputeCheckAndPins(pos);
-            const bool hasMove = SideHasLegalMove(pos);
+            ComputeCheckAndPins(w.pos);
+            const bool hasMove = SideHasLegalMove(w.pos);
             Move* list = nullptr;
             uint8_t count = 0;
-            GenerateMoves(pos, &list, &count);
+            GenerateMoves(w.pos, w.lists, &list, &count);
             ASSERT_EQ(hasMove, count != 0) << "at ply " << ply;
             positions++;
             if (count == 0) break;
             seed = seed * 1103515245u + 12345u;
             const Move m = list[(seed >> 16) % count];
-            ReleaseMoveList(list);
+            ReleaseMoveList(w.lists, list);
             testing::internal::CaptureStdout();
-            MakeMove(pos, m);
+            MakeMove(w.pos, m);
             testing::internal::GetCapturedStdout();
         }
     }
@@ -126,7 +130,7 @@ TEST_F(QuiescenceTest, LegalMoveTestAgreesWithTheGenerator) {
 // A table entry of any depth refines the static score by its flag; in check it is ignored.
 TEST_F(QuiescenceTest, StandPatRefinementByFlag) {
     Setup("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
-    const int eval = StaticEval(pos);
+    const int eval = StaticEval(w.pos);
     struct Case {
         const char* name;
         int depth, flag, delta;   // entry value = eval + delta
@@ -142,23 +146,23 @@ TEST_F(QuiescenceTest, StandPatRefinementByFlag) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(StandPat(c.depth, eval + c.delta, c.flag, 0), eval + c.expectedDelta);
+        EXPECT_EQ(StandPat(w, c.depth, eval + c.delta, c.flag, 0), eval + c.expectedDelta);
     }
     Setup("4k3/8/8/8/8/8/4r3/4K3 w - - 0 1");
-    EXPECT_EQ(StandPat(5, 123, TtExact, 0), -ScoreInfinite) << "in check the entry is not used";
+    EXPECT_EQ(StandPat(w, 5, 123, TtExact, 0), -ScoreInfinite) << "in check the entry is not used";
 }
 
 TEST_F(QuiescenceTest, BigAllCreditsTheEntrysSubtree) {
     Setup("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
-    nodes = 10;
-    nodeBase = 4;
+    w.nodes = 10;
+    w.nodeBase = 4;
     keepMethod = KeepBigAll;
-    StandPat(0, 0, TtExact, 1000);
-    EXPECT_EQ(nodes, 1010u);
-    EXPECT_EQ(nodeBase, 1004u);
+    StandPat(w, 0, 0, TtExact, 1000);
+    EXPECT_EQ(w.nodes, 1010u);
+    EXPECT_EQ(w.nodeBase, 1004u);
     keepMethod = KeepNew;
-    StandPat(0, 0, TtExact, 1000);
-    EXPECT_EQ(nodes, 1010u);
+    StandPat(w, 0, 0, TtExact, 1000);
+    EXPECT_EQ(w.nodes, 1010u);
 }
 
 // A stand-pat cut-off and a node without captures both leave the slot empty.
@@ -174,9 +178,9 @@ TEST_F(QuiescenceTest, QuietExitsEmptyTheSlot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Setup(c.fen);
-        PathMove* slot = NewPathMove(" a1-a2 ", Move{0, 0, 0, 0, 0});
-        const int16_t value = Quiescence(-ScoreInfinite, c.beta, &slot, -2, 0, 0, 0);
-        EXPECT_EQ(value, StaticEval(pos));
+        PathMove* slot = NewPathMove(w.paths, " a1-a2 ", Move{0, 0, 0, 0, 0});
+        const int16_t value = Quiescence(w, -ScoreInfinite, c.beta, &slot, -2, 0, 0, 0);
+        EXPECT_EQ(value, StaticEval(w.pos));
         EXPECT_EQ(slot, nullptr);
     }
 }
@@ -185,10 +189,10 @@ TEST_F(QuiescenceTest, QuietExitsEmptyTheSlot) {
 // record becomes the refutation move of a deeper search.
 TEST_F(QuiescenceTest, CaptureLinesCarryTheDotMark) {
     Setup("4k3/8/4p3/3q4/8/8/3R4/3K4 w - - 0 1");
-    startPly = 0;
+    w.startPly = 0;
     PathMove* slot = nullptr;
     testing::internal::CaptureStdout();   // directly at the start ply the trace prints
-    AlphaBeta(1, -ScoreInfinite, ScoreInfinite, &slot);
+    AlphaBeta(w, 1, -ScoreInfinite, ScoreInfinite, &slot);
     testing::internal::GetCapturedStdout();
     ASSERT_NE(slot, nullptr);
     EXPECT_STREQ(slot->text, " d2xd5 ");
@@ -196,12 +200,12 @@ TEST_F(QuiescenceTest, CaptureLinesCarryTheDotMark) {
     EXPECT_STREQ(slot->next->text, ". e6-d5");
     PathMove* reply = slot->next;
     testing::internal::CaptureStdout();
-    AlphaBeta(2, -ScoreInfinite, ScoreInfinite, &slot);
+    AlphaBeta(w, 2, -ScoreInfinite, ScoreInfinite, &slot);
     testing::internal::GetCapturedStdout();
     ASSERT_NE(slot, nullptr);
     ASSERT_EQ(slot->next, reply) << "the refutation line is searched again in place";
     EXPECT_STREQ(reply->text, " e6-d5 ");
-    ReleasePath(slot);
+    ReleasePath(w.paths, slot);
 }
 
 // Table moves that do not fit the board are reported as comments, so the interface reads no claim.
@@ -222,32 +226,32 @@ TEST_F(QuiescenceTest, MisfitTableMovesAreReportedAsComments) {
     Setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(TableMoveFitsBoard(c.move), c.fits);
+        EXPECT_EQ(TableMoveFitsBoard(w.pos, c.move), c.fits);
     }
 
     // A misfit stored for the root and one for the position after 1. e4.
     const Move misfit{MakeSquare(5, 5), MakeSquare(5, 6), 0, 0, 0};
     auto storeMisfits = [&misfit]() {
-        TtStore(3, TtExact, 0, misfit, 1);
+        TtStore(w, 3, TtExact, 0, misfit, 1);
         Move* list = nullptr;
         uint8_t count = 0;
-        GenerateMoves(pos, &list, &count);
+        GenerateMoves(w.pos, w.lists, &list, &count);
         for (int i = 0; i < count; i++) {
             if (list[i].from == MakeSquare(5, 2) && list[i].to == MakeSquare(5, 4)) {
                 testing::internal::CaptureStdout();
-                MakeMove(pos, list[i]);
-                TtStore(3, TtExact, 0, misfit, 1);
-                UnmakeMove(pos);
+                MakeMove(w.pos, list[i]);
+                TtStore(w, 3, TtExact, 0, misfit, 1);
+                UnmakeMove(w.pos);
                 testing::internal::GetCapturedStdout();
             }
         }
-        ReleaseMoveList(list);
+        ReleaseMoveList(w.lists, list);
     };
     storeMisfits();
     Move move{};
     int16_t score = 0;
     testing::internal::CaptureStdout();
-    Think(3, &move, &score);
+    SearchRoot(w, 3, &move, &score);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("# Illegal move: "), std::string::npos) << out;
     EXPECT_NE(out.find("# Error (Illegal move): "), std::string::npos) << out;
@@ -255,13 +259,13 @@ TEST_F(QuiescenceTest, MisfitTableMovesAreReportedAsComments) {
     EXPECT_EQ(out.find("\nIllegal"), std::string::npos) << out;
     EXPECT_EQ(out.find("\nError"), std::string::npos) << out;
     EXPECT_NE(move.from, 0);
-    EXPECT_GE(illegalTtMoves, 2u);
+    EXPECT_GE(w.illegalTtMoves, 2u);
 
     // In a UCI session the same finds are "info string" lines: every line printed is a UCI line.
     game.uciMode = 1;
     storeMisfits();
     testing::internal::CaptureStdout();
-    Think(3, &move, &score);
+    SearchRoot(w, 3, &move, &score);
     const std::string uci = testing::internal::GetCapturedStdout();
     game.uciMode = 0;
     EXPECT_NE(uci.find("info string table move "), std::string::npos) << uci;

@@ -24,9 +24,13 @@
 #include "search/think.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
+#include "search/worker.h"
 #include "settings.h"
 
 namespace {
+
+// The search record the tests search with: the one of the front ends' searches.
+SearchWorker& w = mainWorker;
 
 constexpr int32_t UnlimitedBudget = 33554432;
 
@@ -49,35 +53,35 @@ protected:
     }
     void TearDown() override {
         nodeLimit = 0xffffffffu;
-        EXPECT_EQ(allocatedPathMoves, 0) << "a path record leaked";
-        EXPECT_EQ(allocatedMoveLists, 0) << "a move list leaked";
+        EXPECT_EQ(mainWorker.paths.allocated, 0) << "a path record leaked";
+        EXPECT_EQ(mainWorker.lists.allocated, 0) << "a move list leaked";
     }
     void Setup(const char* fen) {
         char error[128] = "";
-        ASSERT_TRUE(SetupFromFen(pos, fen, error, sizeof error)) << fen << ": " << error;
+        ASSERT_TRUE(SetupFromFen(w.pos, fen, error, sizeof error)) << fen << ": " << error;
     }
     // Runs Think and returns what it printed.
     std::string RunThink(int depth, Move* move, int16_t* score) {
         testing::internal::CaptureStdout();
-        Think(depth, move, score);
+        SearchRoot(w, depth, move, score);
         return testing::internal::GetCapturedStdout();
     }
     // Plays the legal move from -> to (the first one generated).
     void Play(Square from, Square to) {
         Move* list = nullptr;
         uint8_t count = 0;
-        GenerateMoves(pos, &list, &count);
+        GenerateMoves(w.pos, w.lists, &list, &count);
         for (int i = 0; i < count; i++) {
             if (list[i].from == from && list[i].to == to) {
                 const Move m = list[i];
-                ReleaseMoveList(list);
+                ReleaseMoveList(w.lists, list);
                 testing::internal::CaptureStdout();
-                MakeMove(pos, m);
+                MakeMove(w.pos, m);
                 testing::internal::GetCapturedStdout();
                 return;
             }
         }
-        if (count != 0) ReleaseMoveList(list);
+        if (count != 0) ReleaseMoveList(w.lists, list);
         FAIL() << "no move " << from << "-" << to;
     }
 };
@@ -143,7 +147,7 @@ TEST_F(SearchTest, DepthZeroSearchesCapturesOnlyAndReportsNothing) {
     EXPECT_EQ(out.find_first_not_of('\n'), std::string::npos) << out;
     EXPECT_EQ(move.from, 0);
     EXPECT_EQ(score, 1234);
-    EXPECT_GT(quiesNodes, 0u);
+    EXPECT_GT(w.quiesNodes, 0u);
 }
 
 // With no iteration run, the answer is the first root move after ordering, with score 0.
@@ -161,14 +165,14 @@ TEST_F(SearchTest, NoIterationReturnsTheFirstOrderedMove) {
         SetUp();
         Setup("r1bqkbnr/pppp1ppp/2n5/4p3/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 0 3");
         game.moveTimeBudget = c.budget;
-        ClearHistory();
+        ClearHistory(w);
         Move* list = nullptr;
         uint8_t count = 0;
-        GenerateMoves(pos, &list, &count);
+        GenerateMoves(w.pos, w.lists, &list, &count);
         ASSERT_GT(count, 1);
-        SortMoves(list, count);
+        SortMoves(w, list, count);
         const Move expected = list[0];
-        ReleaseMoveList(list);
+        ReleaseMoveList(w.lists, list);
         Move move{};
         int16_t score = 1234;
         const std::string out = RunThink(c.depth, &move, &score);
@@ -281,16 +285,16 @@ TEST(SearchLayout, PrintVariationBreaksAfterSixMovesAndPads) {
         SCOPED_TRACE(c.n);
         PathMove* head = nullptr;
         for (int i = c.n - 1; i >= 0; i--) {
-            PathMove* record = NewPathMove(texts[i], Move{0, 0, 0, 0, 0});
+            PathMove* record = NewPathMove(w.paths, texts[i], Move{0, 0, 0, 0, 0});
             record->next = head;
             head = record;
         }
         testing::internal::CaptureStdout();
         PrintVariation(head);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected);
-        ReleasePath(head);
+        ReleasePath(w.paths, head);
     }
-    EXPECT_EQ(allocatedPathMoves, 0);
+    EXPECT_EQ(mainWorker.paths.allocated, 0);
 }
 
 // Draws score 0 before anything else: the slot keeps its line and the table is not touched.
@@ -300,16 +304,16 @@ TEST_F(SearchTest, RepetitionScoresZeroUntouched) {
     Play(Sq("e8"), Sq("d8"));
     Play(Sq("d1"), Sq("e1"));
     Play(Sq("d8"), Sq("e8"));   // the set-up position again, White to move
-    startPly = static_cast<uint16_t>(pos.ply - 1);
+    w.startPly = static_cast<uint16_t>(w.pos.ply - 1);
     game.engineSide = White;
-    PathMove* slot = NewPathMove(" x1-x2 ", Move{0, 0, 0, 0, 0});
-    const uint32_t writes = ttWrites, reads = ttReads;
-    EXPECT_EQ(AlphaBeta(3, -ScoreInfinite, ScoreInfinite, &slot), 0);
-    EXPECT_EQ(ttWrites, writes);
-    EXPECT_EQ(ttReads, reads);
+    PathMove* slot = NewPathMove(w.paths, " x1-x2 ", Move{0, 0, 0, 0, 0});
+    const uint32_t writes = w.ttWrites, reads = w.ttReads;
+    EXPECT_EQ(AlphaBeta(w, 3, -ScoreInfinite, ScoreInfinite, &slot), 0);
+    EXPECT_EQ(w.ttWrites, writes);
+    EXPECT_EQ(w.ttReads, reads);
     EXPECT_STREQ(slot->text, " x1-x2 ");
     EXPECT_EQ(slot->next, nullptr);
-    ReleasePath(slot);
+    ReleasePath(w.paths, slot);
 }
 
 // The 100-ply rule: the set-up position is moved up to ply 100 with distinct keys below it.
@@ -317,35 +321,35 @@ TEST_F(SearchTest, HundredPliesScoreZeroUntouched) {
     Setup("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     game.engineSide = White;
     const int top = 100;
-    pos.hashKeyHistory[top] = pos.hashKeyHistory[0];
-    pos.castlingRights[top] = pos.castlingRights[0];
-    pos.epSquare[top] = pos.epSquare[0];
-    for (int i = 0; i < top; i++) pos.hashKeyHistory[i] = HashKey{0x9e3779b9u * (i + 1), 0x7f4a7c15u + i};
-    pos.ply = top;
-    startPly = top - 1;
+    w.pos.hashKeyHistory[top] = w.pos.hashKeyHistory[0];
+    w.pos.castlingRights[top] = w.pos.castlingRights[0];
+    w.pos.epSquare[top] = w.pos.epSquare[0];
+    for (int i = 0; i < top; i++) w.pos.hashKeyHistory[i] = HashKey{0x9e3779b9u * (i + 1), 0x7f4a7c15u + i};
+    w.pos.ply = top;
+    w.startPly = top - 1;
     struct Case {
         uint16_t irreversible;
         bool draw;
     } cases[] = {{0, true}, {4, false}};   // 4: no node of a depth-3 search reaches 100 plies
     for (const Case& c : cases) {
         SCOPED_TRACE(c.irreversible);
-        pos.irreversiblePly[top] = c.irreversible;
+        w.pos.irreversiblePly[top] = c.irreversible;
         PathMove* slot = nullptr;
-        const uint32_t writes = ttWrites;
+        const uint32_t writes = w.ttWrites;
         testing::internal::CaptureStdout();
-        const int16_t value = AlphaBeta(3, -ScoreInfinite, ScoreInfinite, &slot);
+        const int16_t value = AlphaBeta(w, 3, -ScoreInfinite, ScoreInfinite, &slot);
         testing::internal::GetCapturedStdout();
         if (c.draw) {
             EXPECT_EQ(value, 0);
             EXPECT_EQ(slot, nullptr);
-            EXPECT_EQ(ttWrites, writes);
+            EXPECT_EQ(w.ttWrites, writes);
         } else {
             EXPECT_GT(value, 300) << "the rook up is no draw 96 plies after the last capture";
             EXPECT_NE(slot, nullptr);
         }
-        ReleasePath(slot);
+        ReleasePath(w.paths, slot);
     }
-    pos.ply = 0;
+    w.pos.ply = 0;
 }
 
 // An abort from the node limit unwinds every node: a move comes back and nothing leaks.
@@ -362,8 +366,8 @@ TEST_F(SearchTest, NodeLimitAbortsCleanly) {
         nodeLimit = 0xffffffffu;
         EXPECT_NE(move.from, 0);
         EXPECT_EQ(game.abortSearch, 1);
-        EXPECT_EQ(allocatedPathMoves, 0);
-        EXPECT_EQ(allocatedMoveLists, 0);
+        EXPECT_EQ(mainWorker.paths.allocated, 0);
+        EXPECT_EQ(mainWorker.lists.allocated, 0);
     }
 }
 
@@ -402,17 +406,17 @@ TEST_F(SearchTest, CheckTimeSetsOrClearsBothFlags) {
 TEST_F(SearchTest, StackGuardScoresStatically) {
     Setup("r1bqkbnr/pppp1ppp/2n5/4p3/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 0 3");
     const int top = PlyStackSize - StackGuardMargin;
-    pos.hashKeyHistory[top] = pos.hashKeyHistory[0];
-    pos.castlingRights[top] = pos.castlingRights[0];
-    pos.epSquare[top] = pos.epSquare[0];
-    pos.irreversiblePly[top] = static_cast<uint16_t>(top);
-    pos.ply = static_cast<uint16_t>(top);
-    startPly = static_cast<uint16_t>(top - 1);
+    w.pos.hashKeyHistory[top] = w.pos.hashKeyHistory[0];
+    w.pos.castlingRights[top] = w.pos.castlingRights[0];
+    w.pos.epSquare[top] = w.pos.epSquare[0];
+    w.pos.irreversiblePly[top] = static_cast<uint16_t>(top);
+    w.pos.ply = static_cast<uint16_t>(top);
+    w.startPly = static_cast<uint16_t>(top - 1);
     PathMove* slot = nullptr;
-    EXPECT_EQ(AlphaBeta(6, -ScoreInfinite, ScoreInfinite, &slot), StaticEval(pos));
-    EXPECT_EQ(Quiescence(-ScoreInfinite, ScoreInfinite, &slot, -2, 0, 0, 0), StaticEval(pos));
+    EXPECT_EQ(AlphaBeta(w, 6, -ScoreInfinite, ScoreInfinite, &slot), StaticEval(w.pos));
+    EXPECT_EQ(Quiescence(w, -ScoreInfinite, ScoreInfinite, &slot, -2, 0, 0, 0), StaticEval(w.pos));
     EXPECT_EQ(slot, nullptr);
-    pos.ply = 0;
+    w.pos.ply = 0;
 }
 
 // A search stopped at an iteration's start answers with the move and score of the last completed iteration.
@@ -428,7 +432,7 @@ TEST_F(SearchTest, StopAtIterationStartKeepsTheLastIterationsScore) {
     Move full{};
     int16_t fullScore = 0;
     RunThink(4, &full, &fullScore);
-    const uint32_t fullNodes = nodes;
+    const uint32_t fullNodes = w.nodes;
 
     SetUp();
     Setup(fen);
@@ -446,12 +450,12 @@ TEST_F(SearchTest, StopAtIterationStartKeepsTheLastIterationsScore) {
 TEST_F(SearchTest, MateIsFoundFarIntoAGame) {
     Setup("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
     const int top = 600;
-    pos.hashKeyHistory[top] = pos.hashKeyHistory[0];
-    pos.castlingRights[top] = pos.castlingRights[0];
-    pos.epSquare[top] = pos.epSquare[0];
-    pos.irreversiblePly[top] = top;
-    for (int i = 0; i < top; i++) pos.hashKeyHistory[i] = HashKey{0x9e3779b9u * (i + 1), 0x7f4a7c15u + i};
-    pos.ply = top;
+    w.pos.hashKeyHistory[top] = w.pos.hashKeyHistory[0];
+    w.pos.castlingRights[top] = w.pos.castlingRights[0];
+    w.pos.epSquare[top] = w.pos.epSquare[0];
+    w.pos.irreversiblePly[top] = top;
+    for (int i = 0; i < top; i++) w.pos.hashKeyHistory[i] = HashKey{0x9e3779b9u * (i + 1), 0x7f4a7c15u + i};
+    w.pos.ply = top;
     Move move{};
     int16_t score = 0;
     const std::string out = RunThink(6, &move, &score);
@@ -459,7 +463,7 @@ TEST_F(SearchTest, MateIsFoundFarIntoAGame) {
     EXPECT_EQ(score, 9999);
     EXPECT_NE(out.find("--> Shortest mate found, stop searching\n"), std::string::npos) << out;
     EXPECT_EQ(move.to, Sq("a8"));
-    pos.ply = 0;
+    w.pos.ply = 0;
 }
 
 }   // namespace

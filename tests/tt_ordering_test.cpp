@@ -10,7 +10,12 @@
 #include "position.h"
 #include "search/ordering.h"
 
+#include "search/worker.h"
+
 namespace {
+
+// The search record the tests search with: the one of the front ends' searches.
+SearchWorker& w = mainWorker;
 
 constexpr Square E5 = MakeSquare(5, 5), D4 = MakeSquare(4, 4), F3 = MakeSquare(6, 3), F4 = MakeSquare(6, 4);
 constexpr Square A7 = MakeSquare(1, 7), A8 = MakeSquare(1, 8), B7 = MakeSquare(2, 7), B8 = MakeSquare(2, 8);
@@ -24,12 +29,12 @@ Move M(Square from, Square to, Piece captured = 0, Piece promotion = 0, uint8_t 
 class OrderingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        memset(pos.board, 0, sizeof(pos.board));
-        pos.sideToMove = White;
-        pos.lastToSquare = 0;
-        ClearHistory();
+        memset(w.pos.board, 0, sizeof(w.pos.board));
+        w.pos.sideToMove = White;
+        w.pos.lastToSquare = 0;
+        ClearHistory(w);
     }
-    void Put(Square s, Piece p) { pos.board[s] = p; }
+    void Put(Square s, Piece p) { w.pos.board[s] = p; }
 };
 
 struct CompareCase {
@@ -67,20 +72,20 @@ TEST_F(OrderingTest, CompareMovesAppliesItsRulesInOrder) {
         Put(B7, wp);
         Put(C3, wn);
         Put(F3, wn);
-        pos.lastToSquare = c.lastTo;
-        history[White][c.a.from][c.a.to] = static_cast<uint16_t>(c.historyA);
-        history[White][c.b.from][c.b.to] = static_cast<uint16_t>(c.historyB);
-        EXPECT_EQ(CompareMoves(c.a, c.b), c.expected) << c.name;
+        w.pos.lastToSquare = c.lastTo;
+        w.history[White][c.a.from][c.a.to] = static_cast<uint16_t>(c.historyA);
+        w.history[White][c.b.from][c.b.to] = static_cast<uint16_t>(c.historyB);
+        EXPECT_EQ(CompareMoves(w, c.a, c.b), c.expected) << c.name;
     }
 }
 
 TEST_F(OrderingTest, HistoryOfTheSideToMoveCounts) {
     Put(D4, Pawn | Black);
     Put(F4, Pawn | Black);
-    pos.sideToMove = Black;
-    history[White][D4][MakeSquare(4, 3)] = 100;   // the other colour's counter is ignored
-    history[Black][F4][MakeSquare(6, 3)] = 1;
-    EXPECT_EQ(CompareMoves(M(D4, MakeSquare(4, 3)), M(F4, MakeSquare(6, 3))), 1);
+    w.pos.sideToMove = Black;
+    w.history[White][D4][MakeSquare(4, 3)] = 100;   // the other colour's counter is ignored
+    w.history[Black][F4][MakeSquare(6, 3)] = 1;
+    EXPECT_EQ(CompareMoves(w, M(D4, MakeSquare(4, 3)), M(F4, MakeSquare(6, 3))), 1);
 }
 
 TEST_F(OrderingTest, SiftDownBestLeavesTiesAndTakesTheLeftChild) {
@@ -90,12 +95,12 @@ TEST_F(OrderingTest, SiftDownBestLeavesTiesAndTakesTheLeftChild) {
     // Three equal moves: nothing moves.
     Move same[3] = {M(D4, D5), M(F4, MakeSquare(6, 5)), M(C2, C3)};
     const Move before[3] = {same[0], same[1], same[2]};
-    SiftDownBest(same, 0, 2);
+    SiftDownBest(w, same, 0, 2);
     for (int i = 0; i < 3; i++) EXPECT_TRUE(MoveEquals(same[i], before[i])) << i;
     // Two equal children better than the parent: the left one rises.
     Put(C3, Knight | White);
     Move list[3] = {M(C3, MakeSquare(2, 5)), M(D4, D5), M(F4, MakeSquare(6, 5))};
-    SiftDownBest(list, 0, 2);
+    SiftDownBest(w, list, 0, 2);
     EXPECT_TRUE(MoveEquals(list[0], M(D4, D5)));
     EXPECT_TRUE(MoveEquals(list[1], M(C3, MakeSquare(2, 5))));
     EXPECT_TRUE(MoveEquals(list[2], M(F4, MakeSquare(6, 5))));
@@ -105,7 +110,7 @@ TEST_F(OrderingTest, SiftDownWorstLetsTheWorseMoveRise) {
     Put(D4, Pawn | White);
     Put(C3, Knight | White);
     Move list[3] = {M(D4, E5, Queen, 0, Capture), M(C3, D5), M(D4, D5, Knight, 0, Capture)};
-    SiftDownWorst(list, 0, 2);
+    SiftDownWorst(w, list, 0, 2);
     EXPECT_TRUE(MoveEquals(list[0], M(C3, D5)));
     EXPECT_TRUE(MoveEquals(list[1], M(D4, E5, Queen, 0, Capture)));
 }
@@ -120,7 +125,7 @@ static std::vector<Move> MixedList() {
         for (Piece v : victims) {
             const Square to = static_cast<Square>(MakeSquare(1 + n % 8, 3 + (n / 8) % 2));
             moves.push_back(M(from, to, v ? static_cast<Piece>(v | Black) : 0, 0, v ? Capture : 0));
-            history[White][from][to] = static_cast<uint16_t>((n * 37) % 11);
+            w.history[White][from][to] = static_cast<uint16_t>((n * 37) % 11);
             n++;
         }
     }
@@ -131,10 +136,10 @@ static std::vector<Move> MixedList() {
 }
 
 static void PutMixedPieces() {
-    pos.board[D4] = pos.board[F4] = pos.board[A7] = pos.board[B7] = Pawn | White;
-    pos.board[C3] = Knight | White;
-    pos.board[F3] = Queen | White;
-    pos.lastToSquare = E5;
+    w.pos.board[D4] = w.pos.board[F4] = w.pos.board[A7] = w.pos.board[B7] = Pawn | White;
+    w.pos.board[C3] = Knight | White;
+    w.pos.board[F3] = Queen | White;
+    w.pos.lastToSquare = E5;
 }
 
 // True when b holds the same moves as a, in any order.
@@ -154,20 +159,20 @@ TEST_F(OrderingTest, SortMovesPutsTheBestFirst) {
     const std::vector<Move> original = MixedList();
     for (size_t count = 1; count <= original.size(); count++) {
         std::vector<Move> list(original.begin(), original.begin() + count);
-        SortMoves(list.data(), static_cast<int>(count));
+        SortMoves(w, list.data(), static_cast<int>(count));
         for (size_t i = 0; i + 1 < count; i++)
-            EXPECT_NE(CompareMoves(list[i], list[i + 1]), 1) << "count " << count << " at " << i;
+            EXPECT_NE(CompareMoves(w, list[i], list[i + 1]), 1) << "count " << count << " at " << i;
         EXPECT_TRUE(SameMoves(list, std::vector<Move>(original.begin(), original.begin() + count)));
     }
     std::vector<Move> sorted = original;
-    SortMoves(sorted.data(), static_cast<int>(sorted.size()));
+    SortMoves(w, sorted.data(), static_cast<int>(sorted.size()));
     EXPECT_TRUE(MoveEquals(sorted[0], M(C3, E5)));   // the recapture square first
     EXPECT_TRUE(MoveEquals(sorted[1], M(A7, A8, 0, Queen | White, Promotion)));
 }
 
 TEST_F(OrderingTest, SortMovesLeavesASingleMove) {
     Move one[1] = {M(D4, D5)};
-    SortMoves(one, 1);
+    SortMoves(w, one, 1);
     EXPECT_TRUE(MoveEquals(one[0], M(D4, D5)));
 }
 
@@ -178,29 +183,29 @@ TEST_F(OrderingTest, LazyExtractionYieldsBestFirst) {
     for (size_t count = 1; count <= original.size(); count++) {
         std::vector<Move> list(original.begin(), original.begin() + count);
         const int n = static_cast<int>(count);
-        for (int k = n / 2 - 1; k >= 1; k--) SiftDownBest(list.data(), k, n - 1);
+        for (int k = n / 2 - 1; k >= 1; k--) SiftDownBest(w, list.data(), k, n - 1);
         std::vector<Move> extracted;
-        for (int w = n - 1; w >= 0; w--) {
-            if (w > 0) SiftDownBest(list.data(), 0, w);
+        for (int top = n - 1; top >= 0; top--) {
+            if (top > 0) SiftDownBest(w, list.data(), 0, top);
             extracted.push_back(list[0]);
-            list[0] = list[w];
+            list[0] = list[top];
         }
         for (size_t i = 0; i + 1 < extracted.size(); i++)
-            EXPECT_NE(CompareMoves(extracted[i], extracted[i + 1]), 1) << "count " << count << " at " << i;
+            EXPECT_NE(CompareMoves(w, extracted[i], extracted[i + 1]), 1) << "count " << count << " at " << i;
         EXPECT_TRUE(SameMoves(extracted, std::vector<Move>(original.begin(), original.begin() + count)));
     }
 }
 
 // The six rules written out plainly, as the reference for the keyed heap.
 static int ReferenceCompare(const Move& a, const Move& b) {
-    const bool ar = a.to == pos.lastToSquare, br = b.to == pos.lastToSquare;
+    const bool ar = a.to == w.pos.lastToSquare, br = b.to == w.pos.lastToSquare;
     if (ar != br) return ar ? -1 : 1;
     if (!ar) {
         if (a.promotion != b.promotion) return a.promotion > b.promotion ? -1 : 1;
         if (a.captured != b.captured) return a.captured > b.captured ? -1 : 1;
     }
-    if (pos.board[a.from] != pos.board[b.from]) return pos.board[a.from] < pos.board[b.from] ? -1 : 1;
-    const uint16_t ha = history[pos.sideToMove][a.from][a.to], hb = history[pos.sideToMove][b.from][b.to];
+    if (w.pos.board[a.from] != w.pos.board[b.from]) return w.pos.board[a.from] < w.pos.board[b.from] ? -1 : 1;
+    const uint16_t ha = w.history[w.pos.sideToMove][a.from][a.to], hb = w.history[w.pos.sideToMove][b.from][b.to];
     if (ha != hb) return ha > hb ? -1 : 1;
     return 0;
 }
@@ -214,43 +219,43 @@ TEST_F(OrderingTest, KeyedHeapMatchesSiftingTheMoves) {
     const Piece pieces[] = {Pawn, Knight, Bishop, Rook, Queen, King};
     for (int trial = 0; trial < 400; trial++) {
         SetUp();
-        pos.sideToMove = static_cast<uint8_t>(rng() % 2);
-        for (Square s : squares) pos.board[s] = static_cast<Piece>(pieces[rng() % 6] | pos.sideToMove);
-        pos.lastToSquare = squares[rng() % 8];
+        w.pos.sideToMove = static_cast<uint8_t>(rng() % 2);
+        for (Square s : squares) w.pos.board[s] = static_cast<Piece>(pieces[rng() % 6] | w.pos.sideToMove);
+        w.pos.lastToSquare = squares[rng() % 8];
         const int n = 1 + static_cast<int>(rng() % 40);
         std::vector<Move> list;
         for (int k = 0; k < n; k++) {
-            const Piece victim = rng() % 3 ? 0 : static_cast<Piece>(pieces[rng() % 5] | (pos.sideToMove ^ 1));
-            const Piece promo = rng() % 5 ? 0 : static_cast<Piece>(pieces[1 + rng() % 4] | pos.sideToMove);
+            const Piece victim = rng() % 3 ? 0 : static_cast<Piece>(pieces[rng() % 5] | (w.pos.sideToMove ^ 1));
+            const Piece promo = rng() % 5 ? 0 : static_cast<Piece>(pieces[1 + rng() % 4] | w.pos.sideToMove);
             list.push_back(M(squares[rng() % 8], squares[rng() % 8], victim, promo,
                              static_cast<uint8_t>((victim ? Capture : 0) | (promo ? Promotion : 0))));
-            history[pos.sideToMove][list[k].from][list[k].to] = static_cast<uint16_t>(rng() % 4);
+            w.history[w.pos.sideToMove][list[k].from][list[k].to] = static_cast<uint16_t>(rng() % 4);
         }
         for (int i = 0; i < n; i++) {
             for (int j = 0; j < n; j++) {
-                const int byKey = OrderingKey(list[i]) > OrderingKey(list[j])   ? -1
-                                  : OrderingKey(list[i]) < OrderingKey(list[j]) ? 1
-                                                                                : 0;
+                const int byKey = OrderingKey(w, list[i]) > OrderingKey(w, list[j])   ? -1
+                                  : OrderingKey(w, list[i]) < OrderingKey(w, list[j]) ? 1
+                                                                                      : 0;
                 const int ref = ReferenceCompare(list[i], list[j]);
                 // Equal keys leave the order to history; different keys decide before it.
                 if (byKey != 0) {
                     ASSERT_EQ(byKey, ref) << "trial " << trial;
                 }
-                ASSERT_EQ(CompareMoves(list[i], list[j]), ref) << "trial " << trial;
+                ASSERT_EQ(CompareMoves(w, list[i], list[j]), ref) << "trial " << trial;
             }
         }
         std::vector<Move> moves = list;
         std::vector<OrderedMove> heap(n);
-        BuildMoveHeap(heap.data(), list.data(), n);
-        for (int k = n / 2 - 1; k >= 1; k--) SiftDownBest(moves.data(), k, n - 1);
-        for (int w = n - 1; w >= 0; w--) {
-            if (w > 0) SiftDownBest(moves.data(), 0, w);
-            const Move& keyed = list[NextBestMove(heap.data(), w)];
-            ASSERT_TRUE(MoveEquals(keyed, moves[0])) << "trial " << trial << " extraction " << w;
-            moves[0] = moves[w];
-            heap[0] = heap[w];
+        BuildMoveHeap(w, heap.data(), list.data(), n);
+        for (int k = n / 2 - 1; k >= 1; k--) SiftDownBest(w, moves.data(), k, n - 1);
+        for (int top = n - 1; top >= 0; top--) {
+            if (top > 0) SiftDownBest(w, moves.data(), 0, top);
+            const Move& keyed = list[NextBestMove(w, heap.data(), top)];
+            ASSERT_TRUE(MoveEquals(keyed, moves[0])) << "trial " << trial << " extraction " << top;
+            moves[0] = moves[top];
+            heap[0] = heap[top];
             const Move& bumped = list[rng() % n];
-            if (rng() % 3 == 0) history[pos.sideToMove][bumped.from][bumped.to] += static_cast<uint16_t>(rng() % 3);
+            if (rng() % 3 == 0) w.history[w.pos.sideToMove][bumped.from][bumped.to] += static_cast<uint16_t>(rng() % 3);
         }
     }
 }

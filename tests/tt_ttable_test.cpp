@@ -13,9 +13,13 @@
 #include "position.h"
 #include "search/alphabeta.h"
 #include "search/ttable.h"
+#include "search/worker.h"
 #include "settings.h"
 
 namespace {
+
+// The search record the tests search with: the one of the front ends' searches.
+SearchWorker& w = mainWorker;
 
 // Three positions sharing first-level slot 5 of a 2 x 128-entry table (locks 2, 4 and 6),
 // and one with A's low word but another high word.
@@ -39,19 +43,21 @@ protected:
         transpo = ref = twoLevelTable = ttValue = ttMove = useFlag = timeStamp = 1;
         keepMethod = KeepNew;
         ageLimit = 720;
-        ttReads = ttHits = ttWrites = ttCollisions = 0;
-        startPly = 0;
-        pos.ply = 0;
-        pos.sideToMove = White;
+        w.ttReads = w.ttHits = w.ttWrites = w.ttCollisions = 0;
+        w.startPly = 0;
+        w.pos.ply = 0;
+        w.pos.sideToMove = White;
     }
     static void Store(HashKey key, int depth, int flag, uint32_t nodes, int value = 0, Move move = NoMove) {
-        pos.hashKeyHistory[pos.ply] = key;
-        TtStore(depth, flag, value, move, nodes);
+        w.table = ProcessTable();
+        w.pos.hashKeyHistory[w.pos.ply] = key;
+        TtStore(w, depth, flag, value, move, nodes);
     }
     static TtResult Probe(HashKey key) {
-        pos.hashKeyHistory[pos.ply] = key;
+        w.table = ProcessTable();
+        w.pos.hashKeyHistory[w.pos.ply] = key;
         TtResult r;
-        TtProbe(&r);
+        TtProbe(w, &r);
         return r;
     }
     // A raw entry of key's position, as a store at startPly 0 writes it.
@@ -71,40 +77,40 @@ TEST_F(TtTest, ProbeFindsOnlyTheStoredPosition) {
     EXPECT_EQ(r.flag, 0);
     EXPECT_EQ(r.nodes, 0u);
     EXPECT_TRUE(MoveEquals(r.move, NoMove));
-    EXPECT_EQ(ttReads, 1u);   // an empty first level ends the probe
+    EXPECT_EQ(w.ttReads, 1u);   // an empty first level ends the probe
 
     Store(KeyA, 6, TtLowerBound, 1234, 55);
-    EXPECT_EQ(ttWrites, 1u);
+    EXPECT_EQ(w.ttWrites, 1u);
     r = Probe(KeyA);
     EXPECT_EQ(r.depth, 6);
     EXPECT_EQ(r.flag, TtLowerBound);
     EXPECT_EQ(r.nodes, 1234u);
     EXPECT_EQ(r.value, 55);
-    EXPECT_EQ(ttHits, 1u);
+    EXPECT_EQ(w.ttHits, 1u);
     EXPECT_EQ(Probe(KeyD).depth, -1) << "the check word must agree";
     EXPECT_EQ(Probe(KeyC).depth, -1) << "the lock must agree";
-    EXPECT_EQ(ttHits, 1u);
+    EXPECT_EQ(w.ttHits, 1u);
 }
 
 TEST_F(TtTest, SecondLevelIsFoundOnlyBehindAnOccupiedFirstLevel) {
     Store(KeyA, 3, TtExact, 10);
     Store(KeyB, 2, TtExact, 10);   // New: into the second level
-    ttReads = 0;
+    w.ttReads = 0;
     EXPECT_EQ(Probe(KeyB).depth, 2);
-    EXPECT_EQ(ttReads, 2u);
+    EXPECT_EQ(w.ttReads, 2u);
     EXPECT_EQ(Probe(KeyC).depth, -1);
-    EXPECT_EQ(ttReads, 4u);
+    EXPECT_EQ(w.ttReads, 4u);
 
     twoLevelTable = 0;
-    ttReads = 0;
+    w.ttReads = 0;
     EXPECT_EQ(Probe(KeyB).depth, -1);
-    EXPECT_EQ(ttReads, 1u);
+    EXPECT_EQ(w.ttReads, 1u);
 
     twoLevelTable = 1;
     ttTable[Slot].tag = 0;
-    ttReads = 0;
+    w.ttReads = 0;
     EXPECT_EQ(Probe(KeyB).depth, -1);
-    EXPECT_EQ(ttReads, 1u);
+    EXPECT_EQ(w.ttReads, 1u);
 }
 
 TEST_F(TtTest, DepthIsClampedTo31) {
@@ -138,11 +144,11 @@ TEST_F(TtTest, StoredMoveIsRebuiltFromTheBoard) {
     };
     for (const MoveCase& c : cases) {
         SetUp();
-        pos.sideToMove = c.side;
-        pos.board[c.move.to] = c.onTo;
+        w.pos.sideToMove = c.side;
+        w.pos.board[c.move.to] = c.onTo;
         Store(KeyA, 4, TtExact, 99, -321, c.move);
         const TtResult r = Probe(KeyA);
-        pos.board[c.move.to] = 0;
+        w.pos.board[c.move.to] = 0;
         EXPECT_TRUE(MoveEquals(r.move, c.move))
             << c.name << ": " << r.move.from << "-" << r.move.to << " cap " << int(r.move.captured) << " promo "
             << int(r.move.promotion) << " flags " << int(r.move.flags);
@@ -167,13 +173,13 @@ TEST_F(TtTest, MateScoresAreKeptAsDistancesFromTheNode) {
     };
     for (const MateCase& c : cases) {
         SetUp();
-        startPly = 40;
-        pos.ply = 43;
+        w.startPly = 40;
+        w.pos.ply = 43;
         Store(KeyA, 2, TtExact, 1, c.value);
         EXPECT_EQ(ttTable[Slot].data & 0x7fffu, c.storedField) << c.value;
-        pos.ply = 45;
+        w.pos.ply = 45;
         EXPECT_EQ(Probe(KeyA).value, c.probed) << c.value;
-        pos.ply = 40;
+        w.pos.ply = 40;
         Store(KeyA, 2, TtExact, 1, c.value);   // the root stores and probes at distance 0
         EXPECT_EQ(Probe(KeyA).value, c.value) << c.value;
     }
@@ -190,7 +196,7 @@ TEST_F(TtTest, SamePositionIsAlwaysOverwritten) {
             EXPECT_EQ(DepthOf(ttTable[Slot]), 1) << "method " << method << " two-level " << twoLevel;
             EXPECT_EQ(FlagOf(ttTable[Slot]), TtUpperBound) << "method " << method << " two-level " << twoLevel;
             EXPECT_EQ(ttTable[Slot + Level].tag, 0u) << "method " << method << " two-level " << twoLevel;
-            EXPECT_EQ(ttCollisions, 0u);
+            EXPECT_EQ(w.ttCollisions, 0u);
         }
     }
 }
@@ -262,7 +268,7 @@ TEST_F(TtTest, KeepMethodsDecideCollisions) {
                                  " depths " + std::to_string(c.oldDepth) + "/" + std::to_string(c.newDepth) +
                                  " nodes " + std::to_string(c.oldNodes) + "/" + std::to_string(c.newNodes) + " flags " +
                                  std::to_string(c.oldFlag) + "/" + std::to_string(c.newFlag);
-        EXPECT_EQ(ttCollisions, 1u) << what;
+        EXPECT_EQ(w.ttCollisions, 1u) << what;
         const bool newFirst = c.outcome == NewFirstOldSecond || c.outcome == Overwritten;
         EXPECT_EQ(LockOf(first), newFirst ? 4u : 2u) << what;
         EXPECT_EQ(DepthOf(first), newFirst ? c.newDepth : c.oldDepth) << what;
@@ -289,58 +295,58 @@ TEST_F(TtTest, KeepMethodsDecideCollisions) {
 
 TEST_F(TtTest, StaleEntriesGiveWayAtStoreAndAreCleared) {
     ageLimit = 10;
-    startPly = 5;
+    w.startPly = 5;
     Store(KeyA, 9, TtExact, 1000);
-    startPly = 15;   // 5 + 10 is not below 15: not yet stale
+    w.startPly = 15;   // 5 + 10 is not below 15: not yet stale
     keepMethod = KeepOld;
     twoLevelTable = 0;
     Store(KeyB, 1, TtLowerBound, 1);
     EXPECT_EQ(LockOf(ttTable[Slot]), 2u);
-    EXPECT_EQ(ttCollisions, 1u);
+    EXPECT_EQ(w.ttCollisions, 1u);
 
-    startPly = 16;
-    ttCollisions = 0;
+    w.startPly = 16;
+    w.ttCollisions = 0;
     Store(KeyB, 1, TtLowerBound, 1);   // one level: the stale entry is overwritten despite Old
     EXPECT_EQ(LockOf(ttTable[Slot]), 4u);
     EXPECT_EQ(ttTable[Slot].stamp, 16);
-    EXPECT_EQ(ttCollisions, 0u);
+    EXPECT_EQ(w.ttCollisions, 0u);
 
     SetUp();
     ageLimit = 10;
-    startPly = 5;
+    w.startPly = 5;
     Store(KeyA, 9, TtExact, 1000);
-    startPly = 16;
+    w.startPly = 16;
     keepMethod = KeepDeep;
     Store(KeyB, 1, TtLowerBound, 1);   // two levels: the stale entry moves down, no contest
     EXPECT_EQ(LockOf(ttTable[Slot]), 4u);
     EXPECT_EQ(LockOf(ttTable[Slot + Level]), 2u);
-    EXPECT_EQ(ttCollisions, 0u);
+    EXPECT_EQ(w.ttCollisions, 0u);
 
     timeStamp = 0;   // without time stamps a stale entry is contested like any other
-    startPly = 30;
+    w.startPly = 30;
     Store(KeyC, 0, TtLowerBound, 1);
     EXPECT_EQ(LockOf(ttTable[Slot]), 4u);
     EXPECT_EQ(LockOf(ttTable[Slot + Level]), 6u);
-    EXPECT_EQ(ttCollisions, 1u);
+    EXPECT_EQ(w.ttCollisions, 1u);
 
     // ClearStaleEntries empties the stale entries among those in use only.
     SetUp();
-    startPly = 0;
+    w.startPly = 0;
     Store(KeyA, 1, TtExact, 1);                                   // stamp 0: stale at 16
     ttTable[Level + 9] = Raw(HashKey{0x109, 1}, 1, TtExact, 1);   // stamp 0, second level
-    startPly = 16;
+    w.startPly = 16;
     Store(HashKey{0x107, 2}, 1, TtExact, 1);   // stamp 16: fresh
     ageLimit = 720;
-    ClearStaleEntries();
+    ClearStaleEntries(w.startPly);
     EXPECT_EQ(CountFilledEntries(), 3u) << "with ageLimit 720 nothing is stale";
     ageLimit = 10;
     twoLevelTable = 0;
-    ClearStaleEntries();
+    ClearStaleEntries(w.startPly);
     EXPECT_EQ(ttTable[Slot].tag, 0u);
     EXPECT_NE(ttTable[Level + 9].tag, 0u) << "the second level is not in use";
     EXPECT_NE(ttTable[7].tag, 0u);
     twoLevelTable = 1;
-    ClearStaleEntries();
+    ClearStaleEntries(w.startPly);
     EXPECT_EQ(ttTable[Level + 9].tag, 0u);
     EXPECT_EQ(CountFilledEntries(), 1u);
 }
@@ -430,8 +436,9 @@ TEST_F(TtInitTest, SizeChoiceAndKeepMethodArePrinted) {
               ExpectedLines(16, "Deep", "Initializing transposition table (65536 entries * 20) --> 1310720 bytes\n"));
     EXPECT_EQ(nrTtBits, 15);
     // A fresh table replaces the one of the earlier game, empty.
-    pos.hashKeyHistory[pos.ply] = KeyA;
-    TtStore(1, TtExact, 0, NoMove, 1);
+    w.table = ProcessTable();
+    w.pos.hashKeyHistory[w.pos.ply] = KeyA;
+    TtStore(w, 1, TtExact, 0, NoMove, 1);
     EXPECT_EQ(CountFilledEntries(), 1u);
     InitOutput();
     EXPECT_EQ(CountFilledEntries(), 0u);
@@ -484,7 +491,7 @@ TEST_F(TtTest, ResizedLargeTableUsesEveryIndexBit) {
     Store(low, 3, TtExact, 10, 11);
     Store(high, 4, TtExact, 20, 22);
     Store(last, 5, TtExact, 30, 33);
-    EXPECT_EQ(ttCollisions, 0u);
+    EXPECT_EQ(w.ttCollisions, 0u);
     EXPECT_EQ(Probe(low).value, 11);
     EXPECT_EQ(Probe(high).value, 22);
     EXPECT_EQ(Probe(last).value, 33);

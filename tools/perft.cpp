@@ -45,7 +45,7 @@ static uint64_t Perft(int depth) {
     if (depth == 1) return static_cast<uint64_t>(CountMoves(pos));
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateMoves(pos, &list, &count);
+    GenerateMoves(pos, gameLists, &list, &count);
     if (count == 0) return 0;
     uint64_t leaves = 0;
     for (int i = 0; i < count; i++) {
@@ -53,7 +53,7 @@ static uint64_t Perft(int depth) {
         leaves += Perft(depth - 1);
         UnmakeMove(pos);
     }
-    ReleaseMoveList(list);
+    ReleaseMoveList(gameLists, list);
     return leaves;
 }
 
@@ -75,7 +75,7 @@ static uint64_t Divide(int depth) {
     if (depth < 1) return Perft(depth);
     Move* list = nullptr;
     uint8_t count = 0;
-    GenerateMoves(pos, &list, &count);
+    GenerateMoves(pos, gameLists, &list, &count);
     uint64_t total = 0;
     for (int i = 0; i < count; i++) {
         char text[6];
@@ -86,7 +86,7 @@ static uint64_t Divide(int depth) {
         printf("%s: %" PRIu64 "\n", text, leaves);
         total += leaves;
     }
-    if (count) ReleaseMoveList(list);
+    if (count) ReleaseMoveList(gameLists, list);
     return total;
 }
 
@@ -102,9 +102,9 @@ static bool Setup(const char* fen) {
 
 // True when every move list has been released; reports a leak.
 static bool ListsReleased() {
-    if (allocatedMoveLists == 0) return true;
-    printf("ERROR: %d move lists not released\n", allocatedMoveLists);
-    allocatedMoveLists = 0;
+    if (gameLists.allocated == 0) return true;
+    printf("ERROR: %d move lists not released\n", gameLists.allocated);
+    gameLists.allocated = 0;
     return false;
 }
 
