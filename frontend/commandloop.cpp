@@ -24,6 +24,7 @@
 #include "frontend/uci.h"
 #include "position.h"
 #include "search/think.h"
+#include "search/worker.h"
 #include "settings.h"
 #include "version.h"
 
@@ -387,7 +388,7 @@ static void CommandAnalyze() {
 // "?": the engine moves now.
 static void CommandMoveNow() {
     game.moveNowRequested = 1;
-    game.abortSearch = 1;
+    searchStop.store(1);
 }
 
 // "post" and "nopost": thinking lines on, or off with the board drawn after each engine move instead.

@@ -20,6 +20,7 @@
 #include "search/alphabeta.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
+#include "search/worker.h"
 #include "settings.h"
 
 InputVerdict (*searchInputCheck)() = XboardSearchInputCheck;
@@ -58,7 +59,7 @@ struct PonderSnapshot {
     Settings settings;
     int32_t resignStreak;
     int drawOfferPending, drawClaimPending, lonePawnDoubled;
-    int moveNowRequested, abortSearch;
+    int moveNowRequested, stopSignal;
     uint8_t engineSide;
 };
 static PonderSnapshot snapshot;
@@ -100,7 +101,7 @@ static void TakeSnapshot() {
     snapshot.drawClaimPending = drawClaimPending;
     snapshot.lonePawnDoubled = lonePawnDoubled;
     snapshot.moveNowRequested = game.moveNowRequested;
-    snapshot.abortSearch = game.abortSearch;
+    snapshot.stopSignal = searchStop.load();
     snapshot.engineSide = game.engineSide;
 }
 
@@ -114,7 +115,7 @@ static void RestoreSnapshot() {
     drawClaimPending = snapshot.drawClaimPending;
     lonePawnDoubled = snapshot.lonePawnDoubled;
     game.moveNowRequested = snapshot.moveNowRequested;
-    game.abortSearch = snapshot.abortSearch;
+    searchStop.store(snapshot.stopSignal);
     game.engineSide = snapshot.engineSide;
 }
 
@@ -238,7 +239,7 @@ static void ListenToWaitingLines() {
         if (heard == HeardLine::MoveNow) {
             // Spent on this search: unlike a "?" between searches, it leaves no request for the next one.
             if (!game.xboardMode) fputs("\n> ", stdout);
-            game.abortSearch = 1;
+            searchStop.store(1);
             stopHeld = true;
             return;
         }

@@ -22,7 +22,6 @@ struct GameControl {
     int blackToMoveMarker = 0;       // the set-up marker "a2a3" arrived
     int positionEdited = 0;          // edit mode was used; never cleared
     int moveNowRequested = 0;        // "?" arrived, or the clock ran out
-    int abortSearch = 0;             // the search stops at its next look at the flag
     int firstEmptyMoveAllowed = 0;   // one empty move word per game is silently accepted
     int hashSizeChosen = 0;          // a command-line option or use_hashsize chose the size
     int hashSizeBits = 0;            // the size choice (log2 of entries); 0 = none made

@@ -26,15 +26,15 @@ static constexpr int InputPollInterval = 1024;
 static constexpr int UciInputPollInterval = 128;
 void ResetInputPoll(SearchWorker& w) { w.inputPollCountdown = InputPollInterval; }
 
-bool InputStopsSearch(SearchWorker& w) {
+bool InputStopsSearch() {
     if (searchInputCheck == nullptr || searchInputCheck() != InputVerdict::Stop) return false;
     searchStoppedByInput = 1;
     return true;
 }
 
-// Sets abortSearch once the nodes counted since nodeBase reach the node limit (all ones: no limit).
+// Sets the stop signal once the nodes counted since nodeBase reach the node limit (all ones: no limit).
 static inline void NodeLimitTest(SearchWorker& w) {
-    if (nodeLimit != 0xffffffffu && w.nodes - w.nodeBase >= nodeLimit) game.abortSearch = 1;
+    if (nodeLimit != 0xffffffffu && w.nodes - w.nodeBase >= nodeLimit) SetStop(w, 1);
 }
 
 // True when the position repeats an earlier one since the last irreversible move, or 100 plies have passed.
@@ -73,9 +73,9 @@ static TtResult ProbeNode(SearchWorker& w, bool tracing) {
         FormatMove(w.pos, tt.move, text);
         // The marks keep the interface from reading these lines as a claim about the opponent's move; a UCI
         // session gets one "info string" line.
-        if (game.uciMode) {
+        if (!w.silent && game.uciMode) {
             printf("info string table move %s does not fit the board\n", text);
-        } else {
+        } else if (!w.silent) {
             printf("# Illegal move: %s\n", text);
             printf("# Error (Illegal move): %s\n", text);
         }
@@ -121,12 +121,12 @@ static int16_t HorizonSearch(SearchWorker& w, int alpha, int beta, PathMove** sl
 }
 
 // Counts down to the next look at the hard deadline and the input; true when the search must stop there,
-// with abortSearch set.
+// with the stop signal set.
 static inline bool PollStopsSearch(SearchWorker& w) {
     if (--w.inputPollCountdown > 0) return false;
     w.inputPollCountdown = game.uciMode ? UciInputPollInterval : InputPollInterval;
-    if (!HardDeadlineReached() && !InputStopsSearch(w)) return false;
-    game.abortSearch = 1;
+    if (w.silent || (!HardDeadlineReached() && !InputStopsSearch())) return false;
+    SetStop(w, 1);
     return true;
 }
 
@@ -167,7 +167,7 @@ static MoveOutcome SearchRefutation(SearchWorker& w, NodeSearch& node, PathMove*
     node.best = -AlphaBeta(w, node.depth - 1, -node.beta, -node.alpha, &record->next);
     UnmakeMove(w.pos);
     node.bestMove = node.refMove;
-    if (game.abortSearch) return SearchAborted;
+    if (StopRequested(w)) return SearchAborted;
     node.searchedAny = true;
     if (node.best >= node.beta) return BetaCutOff;
     if (node.best > node.alpha) node.alpha = node.best;
@@ -188,7 +188,7 @@ static MoveOutcome SearchNodeMove(SearchWorker& w, NodeSearch& node, const Move&
         node.searchedAny = true;
     } else {
         const int v = -AlphaBeta(w, node.depth - 1, -node.alpha - 1, -node.alpha, &child);
-        if (v > node.best && !game.abortSearch) {
+        if (v > node.best && !StopRequested(w)) {
             ReleasePath(w.paths, (*slot)->next);
             (*slot)->next = child;
             child = nullptr;
@@ -200,7 +200,7 @@ static MoveOutcome SearchNodeMove(SearchWorker& w, NodeSearch& node, const Move&
     }
     UnmakeMove(w.pos);
     ReleasePath(w.paths, child);
-    if (game.abortSearch) return SearchAborted;
+    if (StopRequested(w)) return SearchAborted;
     if (!improved) return MovesSearched;
     FormatMove(w.pos, m, (*slot)->text);
     (*slot)->move = m;
@@ -262,7 +262,7 @@ static int16_t FinishNode(SearchWorker& w, const NodeSearch& node, int alphaEntr
 
 int16_t AlphaBeta(SearchWorker& w, int depth, int alpha, int beta, PathMove** slot) {
     const int alphaEntry = alpha;
-    const bool tracing = w.pos.ply - w.startPly <= tracePly;
+    const bool tracing = w.pos.ply - w.startPly <= tracePly && !w.silent;
 
     // 1. Entry.
     uint32_t startCount = w.nodes;
@@ -305,7 +305,7 @@ int16_t AlphaBeta(SearchWorker& w, int depth, int alpha, int beta, PathMove** sl
     w.interiorNodes++;
     w.nodes = startCount + 1;
     NodeLimitTest(w);
-    if (game.abortSearch || PollStopsSearch(w)) return -ScoreInfinite;
+    if (StopRequested(w) || PollStopsSearch(w)) return -ScoreInfinite;
 
     // 7. to 11. The refutation move, the table move, then the generated moves.
     NodeSearch node{

@@ -13,4 +13,4 @@ int16_t AlphaBeta(SearchWorker& w, int depth, int alpha, int beta, PathMove** sl
 void ResetInputPoll(SearchWorker& w);
 // Asks the front end about waiting input (searchInputCheck); true, with searchStoppedByInput set, when the
 // search must stop for it.
-bool InputStopsSearch(SearchWorker& w);
+bool InputStopsSearch();

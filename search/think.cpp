@@ -39,6 +39,7 @@ static int ThinkingScore(int score) {
 // One thinking line for iteration d with the given score and the first root record's variation; in a UCI
 // session an "info" line, which also tells whether the score is a bound.
 static void PrintThinkingLine(SearchWorker& w, int d, int score, const PathMove* line, int bound = BoundExact) {
+    if (w.silent) return;
     if (game.uciMode) {
         PrintUciInfo(w, d, score, bound, line);
         return;
@@ -83,10 +84,10 @@ static void NoteRootMove(int d, int i, int count, const PathMove* record) {
 // or the null-window one that made it best when the full-window search was cut short.
 static bool SearchLaterRootMove(SearchWorker& w, int d, int best, PathMove* record, int* kept, int* shown) {
     const int v = -AlphaBeta(w, d - 1, -best - 1, -best, &record->next);
-    if (v <= best || game.abortSearch) return false;
+    if (v <= best || StopRequested(w)) return false;
     const int r = -AlphaBeta(w, d - 1, -ScoreInfinite, -v, &record->next);
-    *shown = game.abortSearch ? v : r;
-    if (!game.abortSearch) *kept = r;   // an aborted re-search's score means nothing
+    *shown = StopRequested(w) ? v : r;
+    if (!StopRequested(w)) *kept = r;   // an aborted re-search's score means nothing
     return true;
 }
 
@@ -104,6 +105,8 @@ static void MoveToFront(Move* list, PathMove** records, int i) {
 
 // The engine has no legal move: announce mate or stalemate and go into force mode.
 static void ReportNoMove(SearchWorker& w, Move* resultMove) {
+    resultMove->from = 0;
+    if (w.silent) return;
     if (IsAttacked(w.pos, w.pos.kingSquare[w.pos.sideToMove], w.pos.sideToMove ^ 1)) {
         // The engine itself is mated: "computer mates" would claim the win for it.
         fputs("[Velmora] Mate\n", stdout);
@@ -115,7 +118,6 @@ static void ReportNoMove(SearchWorker& w, Move* resultMove) {
     game.engineSide = Black;
     game.moveNowRequested = 1;
     game.forceMode = 1;
-    resultMove->from = 0;
 }
 
 // Keeps the root moves that rootMoveFilter names (UCI "searchmoves"), in their order; all when none is named.
@@ -132,41 +134,53 @@ static uint8_t FilterRootMoves(Move* list, uint8_t count) {
     return kept > 0 ? kept : count;
 }
 
+// The evaluation at the root: the voice builds the tables (with the output of its sums' rebuild), every
+// search rebuilds its position's piece-square sums from them.
+static void BuildRootEval(SearchWorker& w) {
+    if (w.silent) RecomputePsqSums(w.pos, w.pos.psqSum);
+    else BuildEvalTables(w.pos);
+}
+
 // Capture search of the root position only: no move, no output, no score.
 static void QuiescenceOnlySearch(SearchWorker& w, Move* resultMove) {
-    BuildEvalTables(w.pos);
+    BuildRootEval(w);
     PathMove* slot = nullptr;
     Quiescence(w, -ScoreInfinite, ScoreInfinite, &slot, -2, 0, 0, 0);
-    CheckTime();
+    if (!w.silent) CheckTime(w);
     ReleasePath(w.paths, slot);
     resultMove->from = 0;
 }
 
 // Steps 1 to 4 of a search: the clock, the counters, the pending move-now request and the engine's side.
 static void StartThinking(SearchWorker& w) {
-    StartSearchClock();
+    if (!w.silent) StartSearchClock();
     w.lists.generateCalls = 0;
     w.lists.generatedMoveTotal = 0;
-    analyzeMateFound = 0;
-    searchStoppedByInput = 0;
-    StartProgress();
-    if (game.moveNowRequested) {
-        game.moveNowRequested = 0;
-        game.abortSearch = 1;
-    } else {
-        game.abortSearch = 0;
+    if (!w.silent) {
+        analyzeMateFound = 0;
+        searchStoppedByInput = 0;
+        StartProgress();
+        if (game.moveNowRequested) {
+            game.moveNowRequested = 0;
+            SetStop(w, 1);
+        } else {
+            SetStop(w, 0);
+        }
+        game.engineSide = w.pos.sideToMove;
     }
-    game.engineSide = w.pos.sideToMove;
-    w.nodes = w.nodeBase = w.interiorNodes = w.leafNodes = w.quiesNodes = 0;
+    ResetWorkerCounters(w);
     w.deepestPly = w.pos.ply;
-    expectedReply = Move{0, 0, 0, 0, 0};
-    w.ttReads = w.ttHits = w.ttWrites = w.ttCollisions = 0;
-    w.illegalTtMoves = 0;
+    if (!w.silent) expectedReply = Move{0, 0, 0, 0, 0};
 }
 
 // Steps 6 to 9: the search's start ply, the table's stale entries, the history and the evaluation tables.
 static void PrepareRootSearch(SearchWorker& w) {
     w.startPly = w.pos.ply;
+    ClearHistory(w);
+    if (w.silent) {
+        BuildRootEval(w);
+        return;
+    }
     // Mate distances count from the real ply however long the game; the warning marks a long one.
     if (w.pos.ply > StartPlyWarningLimit) {
         fputs(game.uciMode ? "info string Warning: startPly too big!\n" : "Warning: startPly too big!\n", stdout);
@@ -178,8 +192,7 @@ static void PrepareRootSearch(SearchWorker& w) {
                    static_cast<unsigned long>(CountFilledEntries()));
         }
     }
-    ClearHistory(w);
-    BuildEvalTables(w.pos);
+    BuildRootEval(w);
 }
 
 // Steps 11 and 12: the root moves best first, then the table's move at the front when it fits the board.
@@ -192,7 +205,8 @@ static void OrderRootMoves(SearchWorker& w, Move* list, int count) {
     if (!TableMoveFitsBoard(w.pos, tt.move)) {
         char text[8];
         FormatMove(w.pos, tt.move, text);
-        printf(game.uciMode ? "info string table move %s does not fit the board\n" : "# Illegal move: %s\n", text);
+        if (!w.silent)
+            printf(game.uciMode ? "info string table move %s does not fit the board\n" : "# Illegal move: %s\n", text);
         w.illegalTtMoves = 1;
         return;
     }
@@ -212,6 +226,7 @@ struct RootSearch {
     PathMove* records[RootSlots];
     int current;     // score of the best root move so far
     int pawnValue;   // half the width of the aspiration window
+    bool mateEnds;   // a shortest mate ends a search that sets no stop signal of its own
 };
 
 // The first root move of iteration d (already played): an aspiration window around the last score, searched
@@ -222,10 +237,10 @@ static void SearchFirstRootMove(SearchWorker& w, RootSearch& root, int d) {
     const int hi = d == 1 ? ScoreInfinite : static_cast<int16_t>(best + root.pawnValue);
     PathMove* record = root.records[0];
     const int v = -AlphaBeta(w, d - 1, -hi, -lo, &record->next);
-    CheckTime();
-    bool stopNow = game.abortSearch != 0;
-    if (!stopNow && InputStopsSearch(w)) {
-        game.abortSearch = 1;
+    if (!w.silent) CheckTime(w);
+    bool stopNow = StopRequested(w);
+    if (!stopNow && !w.silent && InputStopsSearch()) {
+        SetStop(w, 1);
         stopNow = true;
     }
     if (stopNow) {
@@ -234,11 +249,11 @@ static void SearchFirstRootMove(SearchWorker& w, RootSearch& root, int d) {
     } else if (v >= hi) {
         PrintThinkingLine(w, d, v, record, BoundLower);
         const int r = -AlphaBeta(w, d - 1, -ScoreInfinite, -v, &record->next);
-        if (!game.abortSearch) root.current = r;   // an aborted re-search's score means nothing
+        if (!StopRequested(w)) root.current = r;   // an aborted re-search's score means nothing
     } else if (v <= lo) {
         PrintThinkingLine(w, d, v, record, BoundUpper);
         const int r = -AlphaBeta(w, d - 1, -v, ScoreInfinite, &record->next);
-        if (!game.abortSearch) root.current = r;
+        if (!StopRequested(w)) root.current = r;
     } else {
         root.current = v;
         PrintThinkingLine(w, d, v, record);
@@ -252,7 +267,7 @@ static void SearchRootMoves(SearchWorker& w, RootSearch& root, int d) {
         const int best = root.current;
         bool newBest = false;
         int shown = 0;
-        NoteRootMove(d, i, root.count, root.records[i]);
+        if (!w.silent) NoteRootMove(d, i, root.count, root.records[i]);
         MakeSearchMove(w, root.list[i]);
         if (i == 0) SearchFirstRootMove(w, root, d);
         else newBest = SearchLaterRootMove(w, d, best, root.records[i], &root.current, &shown);
@@ -260,15 +275,18 @@ static void SearchRootMoves(SearchWorker& w, RootSearch& root, int d) {
         if (newBest) {
             // The new best move shows its line at once, so the last line is always the move's to play.
             MoveToFront(root.list, root.records, i);
-            PrintThinkingLine(w, d, shown, root.records[0], game.abortSearch ? BoundLower : BoundExact);
+            PrintThinkingLine(w, d, shown, root.records[0], StopRequested(w) ? BoundLower : BoundExact);
         }
-        if (game.abortSearch) return;
+        if (StopRequested(w)) return;
         if (root.current == MateValue - d) {
             if (game.analyzeMode) {
-                analyzeMateFound = 1;
+                if (!w.silent) analyzeMateFound = 1;
+            } else if (w.silent) {
+                root.mateEnds = true;
+                return;
             } else {
                 if (game.postThinking) fputs("--> Shortest mate found, stop searching\n", stdout);
-                game.abortSearch = 1;
+                SetStop(w, 1);
                 return;
             }
         }
@@ -307,14 +325,20 @@ static void PrintTableStatistics(SearchWorker& w) {
 // Step 15: the result, the release of the root's records, the statistics and the root store.
 static void FinishThinking(SearchWorker& w, RootSearch& root, int endIteration, double iterationSeconds,
                            Move* resultMove, int16_t* score) {
-    searchProgress.running = 0;
-    searchProgress.finalCentiseconds = ElapsedCentiseconds();
     *resultMove = root.list[0];
     *score = static_cast<int16_t>(root.current);
-    if (root.records[0] != nullptr && root.records[0]->next != nullptr) expectedReply = root.records[0]->next->move;
+    if (!w.silent) {
+        searchProgress.running = 0;
+        searchProgress.finalCentiseconds = ElapsedCentiseconds();
+        if (root.records[0] != nullptr && root.records[0]->next != nullptr) expectedReply = root.records[0]->next->move;
+    }
     ReleaseMoveList(w.lists, root.list);
     for (int i = 0; i < root.count; i++) ReleasePath(w.paths, root.records[i]);
     w.nodes -= w.nodeBase;
+    if (w.silent) {
+        if (transpo) TtStore(w, endIteration - 1, TtExact, root.current, *resultMove, w.nodes + w.nodeBase);
+        return;
+    }
     if (settings.showHashStats) PrintNodeStatistics(w, iterationSeconds);
     if (transpo) TtStore(w, endIteration - 1, TtExact, root.current, *resultMove, w.nodes + w.nodeBase);
     if (settings.showHashStats) PrintTableStatistics(w);
@@ -370,6 +394,7 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
     // 14. Iterative deepening.
     root.current = 0;
     root.pawnValue = materialValue[Pawn | White];
+    root.mateEnds = false;
     int endIteration = maxDepth <= 0 ? 1 : maxDepth + 1;
     double iterationSeconds = -1.0;
     for (int d = 1; d <= maxDepth; d++) {
@@ -377,23 +402,25 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
         // 1. and 2. The root counts as a node; the node limit, the deadline and input stop here.
         w.nodes++;
         w.interiorNodes++;
-        if ((nodeLimit != 0xffffffffu && w.nodes - w.nodeBase >= nodeLimit) || DeadlineReached() ||
-            InputStopsSearch(w)) {
+        if ((nodeLimit != 0xffffffffu && w.nodes - w.nodeBase >= nodeLimit) ||
+            (!w.silent && (DeadlineReached() || InputStopsSearch()))) {
             // Stopped at an iteration's start: the best move and score of the last iteration stand.
-            game.abortSearch = 1;
+            SetStop(w, 1);
             break;
         }
         // 3. to 5. The root moves, the time for the statistics, the history credit.
         SearchRootMoves(w, root, d);
-        if (game.uciMode && !game.abortSearch) PrintUciIterationEnd(w, d, root.current, root.records[0]);
-        iterationSeconds = ElapsedSeconds();
+        if (!w.silent) {
+            if (game.uciMode && !StopRequested(w)) PrintUciIterationEnd(w, d, root.current, root.records[0]);
+            iterationSeconds = ElapsedSeconds();
+        }
         CreditBestRootMove(w, root.list[0], d);
         // 6. and 7. A lost position or a stop ends the search.
         if (!game.analyzeMode && root.current < -MateThreshold) {
-            if (game.postThinking) fputs("--> Best value loses, stop searching\n", stdout);
+            if (!w.silent && game.postThinking) fputs("--> Best value loses, stop searching\n", stdout);
             break;
         }
-        if (game.abortSearch) break;
+        if (StopRequested(w) || root.mateEnds) break;
         if (d == maxDepth) endIteration = maxDepth + 1;
     }
 

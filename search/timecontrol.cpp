@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "gamecontrol.h"
+#include "search/worker.h"
 
 int64_t searchDeadline = 0;
 int64_t searchHardDeadline = INT64_MAX;
@@ -57,13 +58,13 @@ void SetSearchDeadlines() {
     }
 }
 
-void CheckTime() {
+void CheckTime(SearchWorker& w) {
     if (ReadClockMs() < searchDeadline) {
         game.moveNowRequested = 0;
-        game.abortSearch = 0;
+        SetStop(w, 0);
     } else {
         game.moveNowRequested = 1;
-        game.abortSearch = 1;
+        SetStop(w, 1);
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct SearchWorker;
+
 extern int64_t searchDeadline;       // milliseconds on the ReadClockMs scale
 extern int64_t searchHardDeadline;   // the node search stops itself here, so that no iteration loses on time
 extern double searchStartTime;       // seconds
@@ -21,8 +23,8 @@ void StartSearchClock();
 // Sets both deadlines from moveTimeBudget, counted from the current search's start (a UCI "ponderhit" calls it
 // again, so that the time spent pondering counts as spent).
 void SetSearchDeadlines();
-// Clears moveNowRequested and abortSearch before the deadline, sets both after it.
-void CheckTime();
+// Clears moveNowRequested and the worker's stop signal before the deadline, sets both after it.
+void CheckTime(SearchWorker& w);
 // True once the deadline has been reached.
 bool DeadlineReached();
 // True once the hard deadline has been reached.

@@ -1,6 +1,7 @@
 // The search record of the front ends' searches, and the reset of a record's counters.
 #include "search/worker.h"
 
+std::atomic<int> searchStop{0};
 SearchWorker mainWorker;
 
 void ResetWorkerCounters(SearchWorker& w) {

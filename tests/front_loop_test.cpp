@@ -13,6 +13,7 @@
 #include "frontend/startup.h"
 #include "gamecontrol.h"
 #include "position.h"
+#include "search/worker.h"
 #include "settings.h"
 
 // Clock lines and the state they leave.
@@ -125,7 +126,7 @@ TEST(FrontLoop, IcsAndRelayFlags) {
     EXPECT_EQ(game.postThinking, 0);
     EXPECT_EQ(game.boardAfterMove, 1);
     EXPECT_EQ(game.moveNowRequested, 1);
-    EXPECT_EQ(game.abortSearch, 1);
+    EXPECT_EQ(searchStop.load(), 1);
 }
 
 // The start-up options, run in-process on an empty input.

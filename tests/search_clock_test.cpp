@@ -63,18 +63,18 @@ TEST(SearchClock, NodeSearchStopsAtTheHardDeadline) {
                              sizeof error))
         << error;
     game.analyzeMode = 0;
-    game.abortSearch = 0;
+    searchStop.store(0);
     w.startPly = w.pos.ply;
     searchHardDeadline = ReadClockMs() - 1;
     w.nodes = w.nodeBase = w.interiorNodes = 0;
     PathMove* slot = nullptr;
     EXPECT_EQ(AlphaBeta(w, 12, -16000, 16000, &slot), -16000);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(game.abortSearch, 1);
+    EXPECT_EQ(searchStop.load(), 1);
     // The clock is looked at every 1024 node-search nodes; a depth-12 search would take many millions.
     EXPECT_LT(w.nodes, 200000u);
     ReleasePath(w.paths, slot);
-    game.abortSearch = 0;
+    searchStop.store(0);
     searchHardDeadline = INT64_MAX;
 }
 

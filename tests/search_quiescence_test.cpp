@@ -30,7 +30,7 @@ protected:
         testing::internal::CaptureStdout();
         InitAll();
         testing::internal::GetCapturedStdout();
-        game.abortSearch = 0;
+        searchStop.store(0);
         game.forceMode = 0;
         game.analyzeMode = 0;
         game.postThinking = 0;

@@ -47,7 +47,7 @@ protected:
         game.icsMode = 0;
         game.positionEdited = 0;
         game.moveNowRequested = 0;
-        game.abortSearch = 0;
+        searchStop.store(0);
         game.moveTimeBudget = UnlimitedBudget;
         settings.showHashStats = 0;
     }
@@ -365,7 +365,7 @@ TEST_F(SearchTest, NodeLimitAbortsCleanly) {
         RunThink(30, &move, &score);
         nodeLimit = 0xffffffffu;
         EXPECT_NE(move.from, 0);
-        EXPECT_EQ(game.abortSearch, 1);
+        EXPECT_EQ(searchStop.load(), 1);
         EXPECT_EQ(mainWorker.paths.allocated, 0);
         EXPECT_EQ(mainWorker.lists.allocated, 0);
     }
@@ -391,14 +391,14 @@ TEST_F(SearchTest, CheckTimeSetsOrClearsBothFlags) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deadlineOffset);
         game.moveNowRequested = 1 - c.expected;
-        game.abortSearch = 1 - c.expected;
+        searchStop.store(1 - c.expected);
         searchDeadline = ReadClockMs() + c.deadlineOffset;
-        CheckTime();
+        CheckTime(w);
         EXPECT_EQ(game.moveNowRequested, c.expected);
-        EXPECT_EQ(game.abortSearch, c.expected);
+        EXPECT_EQ(searchStop.load(), c.expected);
         EXPECT_EQ(DeadlineReached(), c.expected == 1);
     }
-    game.abortSearch = 0;
+    searchStop.store(0);
     game.moveNowRequested = 0;
 }
 
