@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "board/attacks.h"
+#include "coreoutput.h"
 #include "eval/geometry.h"
 
 bool ShortCastleAllowed(Position& pos) {
@@ -220,7 +221,7 @@ bool SideHasLegalMove(Position& pos) {
     if (pos.checkCount == 0) return HasMoveNotInCheck(pos, side);
     if (pos.checkCount == 1) return HasMoveAgainstOneChecker(pos, side);
     if (pos.checkCount == 2) return KingHasLegalMove(pos, pos.kingSquare[side]);
-    printf("Error (times in check): %d\n", pos.checkCount);
+    CorePrintf("Error (times in check): %d\n", pos.checkCount);
     return false;
 }
 

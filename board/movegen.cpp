@@ -6,6 +6,7 @@
 
 #include "board/attacks.h"
 #include "board/legality.h"
+#include "coreoutput.h"
 #include "eval/geometry.h"
 #include "fatal.h"
 
@@ -345,7 +346,7 @@ int CountMoves(Position& pos) {
             }
         }
     } else {
-        printf("Error (times in check): %d\n", pos.checkCount);
+        CorePrintf("Error (times in check): %d\n", pos.checkCount);
     }
     return n > 255 ? 255 : n;
 }
@@ -407,7 +408,7 @@ void GenerateMoves(Position& pos, MoveLists& lists, Move** list, uint8_t* count)
         end = GenerateKingMoves(pos, pos.kingSquare[pos.sideToMove], block);
     } else {
         // Only an edited position has more than two checkers; it gets no moves and no list.
-        printf("Error (times in check): %d\n", pos.checkCount);
+        CorePrintf("Error (times in check): %d\n", pos.checkCount);
         return;
     }
     // 3. The counted list.
@@ -426,7 +427,7 @@ void GenerateCaptures(Position& pos, MoveLists& lists, Move** list, uint8_t* cou
     } else if (pos.checkCount == 2) {
         end = GenerateKingMoves(pos, pos.kingSquare[pos.sideToMove], block);
     } else {
-        printf("Error (times in check): %d\n", pos.checkCount);
+        CorePrintf("Error (times in check): %d\n", pos.checkCount);
     }
     HandOut(lists, block, static_cast<int>(end - block), list, count);
 }

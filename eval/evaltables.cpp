@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "coreoutput.h"
 #include "gamecontrol.h"
 #include "settings.h"
 
@@ -273,14 +274,14 @@ void ComputePsqSums(Position& pos) {
     pos.psqSum[White] = PsqSumOf(pos, White);
     // Quirk: every recomputation writes an empty line between the two sums, which xboard clients see in the
     // output. A UCI session prints only UCI lines.
-    if (!game.uciMode) fputs("\n", stdout);
+    if (!game.uciMode) CorePrint("\n");
     pos.psqSum[Black] = PsqSumOf(pos, Black);
 }
 
 int16_t* GetEvalTable(Piece code, int colour) {
     const uint8_t type = evalTypeOfCode.type[code];
     if (type == EvalTypeCount) {
-        printf("ERROR: wrong piece %d in GetEvalTable\n", code);
+        CorePrintf("ERROR: wrong piece %d in GetEvalTable\n", code);
         return noPieceRow;
     }
     return evalTable[type][colour];

@@ -1,5 +1,6 @@
 // Zobrist keys: the 48-bit generator, drawing, the uniqueness check and the table choice by piece code.
 #include "eval/hashkeys.h"
+#include "coreoutput.h"
 
 #include <cstdio>
 #include <ctime>
@@ -138,30 +139,31 @@ void CheckHashKeys() {
             const Square s = MakeSquare(file, rank);
             for (int kind = 0; kind < 6; kind++) {
                 if (!KeyIsUnique(pieceKeyTables[kind][White][s]))
-                    printf("ERROR: %s[ White ][ %c%d ] not unique\n", pieceKeyTableNames[kind], (s & 15) + 96,
-                           s / 16 - 1);
+                    CorePrintf("ERROR: %s[ White ][ %c%d ] not unique\n", pieceKeyTableNames[kind], (s & 15) + 96,
+                               s / 16 - 1);
                 if (!KeyIsUnique(pieceKeyTables[kind][Black][s]))
-                    printf("ERROR: %s[ Black ][ %c%d ] not unique\n", pieceKeyTableNames[kind], (s & 15) + 96,
-                           s / 16 - 1);
+                    CorePrintf("ERROR: %s[ Black ][ %c%d ] not unique\n", pieceKeyTableNames[kind], (s & 15) + 96,
+                               s / 16 - 1);
             }
         }
-        if (!KeyIsUnique(enPassantHashTable[file])) printf("ERROR: enPassantHashTable[ %c ] not unique\n", file + 64);
+        if (!KeyIsUnique(enPassantHashTable[file]))
+            CorePrintf("ERROR: enPassantHashTable[ %c ] not unique\n", file + 64);
     }
     // 2. The move key.
-    if (!KeyIsUnique(movedHash)) fputs("ERROR: movedHash not unique\n", stdout);
+    if (!KeyIsUnique(movedHash)) CorePrint("ERROR: movedHash not unique\n");
     // 3. The castling keys, White then Black for each index.
     for (int i = 0; i < 2; i++) {
         if (!KeyIsUnique(castlingHashTable[White][i]))
-            printf("ERROR: castlingHashTable[ White ][ %d ] not unique\n", i);
+            CorePrintf("ERROR: castlingHashTable[ White ][ %d ] not unique\n", i);
         if (!KeyIsUnique(castlingHashTable[Black][i]))
-            printf("ERROR: castlingHashTable[ Black ][ %d ] not unique\n", i);
+            CorePrintf("ERROR: castlingHashTable[ Black ][ %d ] not unique\n", i);
     }
 }
 
 HashKey* GetHashTable(Piece code) {
     const uint8_t kind = kindOfCode.kind[code];
     if (kind == 6) {
-        printf("ERROR: wrong piece %d in GetHashTable\n", code);
+        CorePrintf("ERROR: wrong piece %d in GetHashTable\n", code);
         return nullptr;
     }
     return pieceKeyTables[kind][code & 1];

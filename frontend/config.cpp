@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "coreoutput.h"
 #include "gamecontrol.h"
 
 Settings settings;
@@ -103,7 +104,7 @@ static int32_t ValueOf(const char* text) {
 static int32_t SixteenBitValue(int32_t v) { return v > INT16_MAX ? INT16_MAX : (v < INT16_MIN ? INT16_MIN : v); }
 
 // Ends a value message: " (default)" when the value is the one named, else a plain newline.
-static void EndValueLine(int32_t v, int32_t defaultValue) { fputs(v == defaultValue ? " (default)\n" : "\n", stdout); }
+static void EndValueLine(int32_t v, int32_t defaultValue) { CorePrint(v == defaultValue ? " (default)\n" : "\n"); }
 
 // "resign_score": the resignation threshold in tenths, taken only after a use_resign other than 0.
 static void ApplyResignScore(int32_t v) {
@@ -113,7 +114,7 @@ static void ApplyResignScore(int32_t v) {
     // Not below -INT32_MAX: the resignation rule negates the threshold.
     if (threshold < -INT32_MAX) threshold = -INT32_MAX;
     settings.resignThreshold = static_cast<int32_t>(threshold);
-    printf("\n[velmora] resign score = -%d", v);
+    CorePrintf("\n[velmora] resign score = -%d", v);
     // Quirk: "(default)" follows 900, the threshold's value, not the 90 that gives it.
     EndValueLine(v, 900);
 }
@@ -122,7 +123,7 @@ static void ApplyResignScore(int32_t v) {
 static void ApplyResignCount(int32_t v) {
     settings.resignCount = v;
     if (v == 0 || settings.lastUseResign == 0) return;
-    printf("\n[velmora] resign count = %d", v);
+    CorePrintf("\n[velmora] resign count = %d", v);
     EndValueLine(v, 3);
 }
 
@@ -132,7 +133,7 @@ static void ApplyTimeAdjust(int32_t v) {
     game.timeAdjust = v;
     settings.timeAdjustFromFile = v;
     settings.timeAdjustGivenThisRead = 1;
-    printf("\n[velmora] time adjust  = %d", v);
+    CorePrintf("\n[velmora] time adjust  = %d", v);
     // Quirk: "(default)" follows 70 although the built-in value is 60.
     EndValueLine(v, 70);
 }
@@ -140,7 +141,7 @@ static void ApplyTimeAdjust(int32_t v) {
 // "use_hashsize": one of the supported sizes in megabytes; another keeps the default size.
 static void ApplyHashSize(int32_t v) {
     if (v == 0) return;
-    printf("\n[velmora] using hashsize %dmb selected\n", v);
+    CorePrintf("\n[velmora] using hashsize %dmb selected\n", v);
     for (const HashSizeKey& h : hashSizes) {
         if (h.megabytes == v) {
             game.hashSizeBits = h.bits;
@@ -148,8 +149,8 @@ static void ApplyHashSize(int32_t v) {
             return;
         }
     }
-    fputs("[velmora] hash size selected not supported\n", stdout);
-    fputs("[velmora] using default 32mb hash size\n", stdout);
+    CorePrint("[velmora] hash size selected not supported\n");
+    CorePrint("[velmora] using default 32mb hash size\n");
 }
 
 // Applies one entry.
@@ -159,13 +160,13 @@ void ApplyConfigKey(const char* key, const char* valueText) {
         if (strcmp(key, p.key) != 0) continue;
         v = SixteenBitValue(v);
         (p.endgame ? settings.endValue : settings.middleValue)[p.kind] = v;
-        if (v != 0) printf(p.message, v);
+        if (v != 0) CorePrintf(p.message, v);
         return;
     }
     for (const ValueKey& k : valueKeys) {
         if (strcmp(key, k.key) != 0) continue;
         *k.value = v;
-        if (v != 0) fputs(k.message, stdout);
+        if (v != 0) CorePrint(k.message);
         return;
     }
     // The last use_resign value decides whether the resign keys after it count.
@@ -174,7 +175,7 @@ void ApplyConfigKey(const char* key, const char* valueText) {
         if (strcmp(key, k.key) != 0) continue;
         if (v != 0) {
             *k.setting = 1;
-            fputs(k.message, stdout);
+            CorePrint(k.message);
         }
         return;
     }
@@ -186,7 +187,7 @@ void ApplyConfigKey(const char* key, const char* valueText) {
         ApplyTimeAdjust(v);
     } else if (strcmp(key, "castling_incentive") == 0) {
         settings.castlingIncentive = SixteenBitValue(v);
-        if (settings.castlingIncentive != 0) printf("\n[velmora] castle bonus = %d\n", settings.castlingIncentive);
+        if (settings.castlingIncentive != 0) CorePrintf("\n[velmora] castle bonus = %d\n", settings.castlingIncentive);
     } else if (strcmp(key, "use_hashsize") == 0) {
         ApplyHashSize(v);
     }
@@ -220,11 +221,11 @@ void LoadConfig(const char* fileName) {
     // 1. A missing file leaves every setting as it is.
     FILE* f = fopen(fileName, "r");
     if (f == nullptr) {
-        printf("\nNo %s file found - setting internal default values.\n\n", fileName);
+        CorePrintf("\nNo %s file found - setting internal default values.\n\n", fileName);
         return;
     }
     // 2. Announce the read.
-    printf("\n%s found. Loading values....   \n\n", fileName);
+    CorePrintf("\n%s found. Loading values....   \n\n", fileName);
     // 3. Every asterisk outside a value starts an entry of a key and a value; all else is commentary.
     char key[MaxKeyLength + 1];
     char value[MaxValueLength + 1];
@@ -237,6 +238,6 @@ void LoadConfig(const char* fileName) {
         if (key[0] != 0 && IsConfigKey(key)) ApplyConfigKey(key, value);
     }
     // 4. Done.
-    fputs("\ndone. \n\n", stdout);
+    CorePrint("\ndone. \n\n");
     fclose(f);
 }

@@ -3,9 +3,6 @@
 // xboard loop uses; none of its game rules (resignation, draws, results) runs here.
 #include "frontend/uci.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +16,7 @@
 #include "board/legality.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "coreoutput.h"
 #include "eval/evaltables.h"
 #include "frontend/gamesetup.h"
 #include "frontend/input.h"
@@ -166,31 +164,36 @@ static bool NextLine() {
 
 // ---- Set-up ---------------------------------------------------------------------------------------------
 
+// The text the core writes while InitAll runs in a UCI session.
+static std::string setupReport;
+
+// Keeps the core's text for InitialiseWithReport.
+static void KeepSetupText(const char* text) { setupReport += text; }
+
+// Nothing to pass on: the report is read when InitAll is done.
+static void KeepSetupFlush() {}
+
 // Runs InitAll with its report kept off the output: the configuration file's report lines come back as
-// "info string" lines, the table's set-up lines are left out.
+// "info string" lines, the table's set-up lines are left out. The report is read in pieces of at most
+// ReportPieceLength characters, a longer line in several.
 static void InitialiseWithReport() {
-    fflush(stdout);
-    FILE* capture = tmpfile();
-    const int saved = dup(1);
-    const int target = capture != nullptr ? fileno(capture) : open("/dev/null", O_WRONLY);
-    const bool redirected = saved >= 0 && target >= 0 && dup2(target, 1) >= 0;
+    static constexpr size_t ReportPieceLength = 511;
+    setupReport.clear();
+    coreOutput = CoreOutput{KeepSetupText, KeepSetupFlush};
     InitAll();
-    fflush(stdout);
-    if (redirected) dup2(saved, 1);
-    if (saved >= 0) close(saved);
-    if (capture == nullptr) {
-        if (target >= 0) close(target);
-        return;
-    }
-    rewind(capture);
-    char text[512];
-    while (fgets(text, sizeof text, capture) != nullptr) {
-        text[strcspn(text, "\r\n")] = 0;
-        const char* p = text;
+    coreOutput = standardOutput;
+    for (size_t start = 0; start < setupReport.size();) {
+        size_t end = setupReport.find('\n', start);
+        end = end == std::string::npos ? setupReport.size() : end + 1;
+        if (end - start > ReportPieceLength) end = start + ReportPieceLength;
+        std::string piece = setupReport.substr(start, end - start);
+        start = end;
+        piece.erase(piece.find_first_of("\r\n") == std::string::npos ? piece.size() : piece.find_first_of("\r\n"));
+        const char* p = piece.c_str();
         while (*p == ' ') p++;
         if (strncmp(p, "[velmora]", 9) == 0 || strstr(p, "ERROR") != nullptr) printf("info string %s\n", p);
     }
-    fclose(capture);
+    setupReport.clear();
 }
 
 // The size choice (log2 of entries, both levels) for a table of at most megabytes.

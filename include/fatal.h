@@ -1,12 +1,13 @@
-// The one way the engine ends on a failed allocation: its error line on standard output, then status 0.
+// The one way the engine ends on a failed allocation: its error line through the core's output, then status 0.
 #pragma once
 
-#include <cstdio>
 #include <cstdlib>
+
+#include "coreoutput.h"
 
 // Prints the allocation failure and ends the process.
 [[noreturn]] inline void ExitOnAllocationFailure() {
-    fputs("ERROR: malloc van ptr mislukt\n", stdout);
+    CorePrint("ERROR: malloc van ptr mislukt\n");
     std::exit(0);
 }
 

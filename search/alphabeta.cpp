@@ -9,6 +9,7 @@
 #include "board/makemove.h"
 #include "board/moveformat.h"
 #include "board/movegen.h"
+#include "coreoutput.h"
 #include "eval/evaltables.h"
 #include "gamecontrol.h"
 #include "search/ordering.h"
@@ -67,17 +68,17 @@ static TtResult ProbeNode(SearchWorker& w, bool tracing) {
     char text[8];
     if (tracing) {
         FormatMove(w.pos, tt.move, text);
-        printf("From table: %s (val:%d, depth:%d, flag:%d)\n", text, tt.value, tt.depth, tt.flag);
+        CorePrintf("From table: %s (val:%d, depth:%d, flag:%d)\n", text, tt.value, tt.depth, tt.flag);
     }
     if (!TableMoveFitsBoard(w.pos, tt.move)) {
         FormatMove(w.pos, tt.move, text);
         // The marks keep the interface from reading these lines as a claim about the opponent's move; a UCI
         // session gets one "info string" line.
         if (!w.silent && game.uciMode) {
-            printf("info string table move %s does not fit the board\n", text);
+            CorePrintf("info string table move %s does not fit the board\n", text);
         } else if (!w.silent) {
-            printf("# Illegal move: %s\n", text);
-            printf("# Error (Illegal move): %s\n", text);
+            CorePrintf("# Illegal move: %s\n", text);
+            CorePrintf("# Error (Illegal move): %s\n", text);
         }
         w.illegalTtMoves++;
         tt.depth = -1;
@@ -95,7 +96,7 @@ static bool TableEndsNode(SearchWorker& w, const TtResult& tt, int* alpha, int* 
         *startCount += tt.nodes;
     }
     if (tt.flag == TtExact) {
-        if (tracing) fputs("TT (valid) cut-off\n", stdout);
+        if (tracing) CorePrint("TT (valid) cut-off\n");
         return true;
     }
     if (tt.flag == TtLowerBound) {
@@ -104,7 +105,7 @@ static bool TableEndsNode(SearchWorker& w, const TtResult& tt, int* alpha, int* 
         *beta = tt.value;
     }
     if (*alpha < *beta) return false;
-    if (tracing) fputs("TT cut-off\n", stdout);
+    if (tracing) CorePrint("TT cut-off\n");
     return true;
 }
 
@@ -255,7 +256,7 @@ static int16_t FinishNode(SearchWorker& w, const NodeSearch& node, int alphaEntr
     if (tracing) {
         char text[8];
         FormatMove(w.pos, node.bestMove, text);
-        printf("To table: %s (val:%d, depth:%d, flag:%d)\n", text, node.best, node.depth, flag);
+        CorePrintf("To table: %s (val:%d, depth:%d, flag:%d)\n", text, node.best, node.depth, flag);
     }
     return static_cast<int16_t>(node.best);
 }
@@ -268,8 +269,8 @@ int16_t AlphaBeta(SearchWorker& w, int depth, int alpha, int beta, PathMove** sl
     uint32_t startCount = w.nodes;
     if (tracing) {
         PrintPath(w.pos, w.startPly, w.pos.ply - 1);
-        printf("%lu (%ld, %ld), (%x, %x)\n", static_cast<unsigned long>(w.nodes), static_cast<long>(alpha),
-               static_cast<long>(beta), w.pos.hashKeyHistory[w.pos.ply].low, w.pos.hashKeyHistory[w.pos.ply].high);
+        CorePrintf("%lu (%ld, %ld), (%x, %x)\n", static_cast<unsigned long>(w.nodes), static_cast<long>(alpha),
+                   static_cast<long>(beta), w.pos.hashKeyHistory[w.pos.ply].low, w.pos.hashKeyHistory[w.pos.ply].high);
     }
 
     // 2. Draw by repetition or the 100-ply rule: the slot and the table stay untouched.

@@ -9,6 +9,7 @@
 #include "board/moveformat.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "coreoutput.h"
 #include "eval/evaltables.h"
 #include "gamecontrol.h"
 #include "search/ordering.h"
@@ -50,19 +51,19 @@ static void PrintThinkingLine(SearchWorker& w, int d, int score, const PathMove*
     const int centiseconds = ElapsedCentiseconds();
     const unsigned long nodeCount = w.nodes;
     if (game.positionEdited && analyzeMateFound) {
-        printf("%2d %d %d %lu ", depthField, value, centiseconds, nodeCount);
+        CorePrintf("%2d %d %d %lu ", depthField, value, centiseconds, nodeCount);
         PrintVariation(line);
-        printf(" (%s)\n", "--> Shortest mate found!");
+        CorePrintf(" (%s)\n", "--> Shortest mate found!");
     } else if (game.icsMode) {
-        printf(
+        CorePrintf(
             "tellics whisper kibitz %2d tellics whisper kibitz %d tellics whisper kibitz %d tellics whisper kibitz %lu ",
             depthField, value, centiseconds, nodeCount);
         PrintVariation(line);
-        fputs("\n", stdout);
+        CorePrint("\n");
     } else {
-        printf("%2d %d %d %lu ", depthField, value, centiseconds, nodeCount);
+        CorePrintf("%2d %d %d %lu ", depthField, value, centiseconds, nodeCount);
         PrintVariation(line);
-        fputs("\n", stdout);
+        CorePrint("\n");
     }
 }
 
@@ -109,11 +110,11 @@ static void ReportNoMove(SearchWorker& w, Move* resultMove) {
     if (w.silent) return;
     if (IsAttacked(w.pos, w.pos.kingSquare[w.pos.sideToMove], w.pos.sideToMove ^ 1)) {
         // The engine itself is mated: "computer mates" would claim the win for it.
-        fputs("[Velmora] Mate\n", stdout);
-        fputs("opponent mates\n", stdout);
+        CorePrint("[Velmora] Mate\n");
+        CorePrint("opponent mates\n");
     } else {
-        fputs("[Velmora] Stalemate\n", stdout);
-        fputs("game is a draw\n", stdout);
+        CorePrint("[Velmora] Stalemate\n");
+        CorePrint("game is a draw\n");
     }
     game.engineSide = Black;
     game.moveNowRequested = 1;
@@ -183,13 +184,13 @@ static void PrepareRootSearch(SearchWorker& w) {
     }
     // Mate distances count from the real ply however long the game; the warning marks a long one.
     if (w.pos.ply > StartPlyWarningLimit) {
-        fputs(game.uciMode ? "info string Warning: startPly too big!\n" : "Warning: startPly too big!\n", stdout);
+        CorePrint(game.uciMode ? "info string Warning: startPly too big!\n" : "Warning: startPly too big!\n");
     }
     if (transpo) {
         if (!timeStamp) ClearStaleEntries(w.startPly);
         if (settings.showHashStats) {
-            printf("[%lu positions remaining in transposition table]\n",
-                   static_cast<unsigned long>(CountFilledEntries()));
+            CorePrintf("[%lu positions remaining in transposition table]\n",
+                       static_cast<unsigned long>(CountFilledEntries()));
         }
     }
     BuildRootEval(w);
@@ -206,7 +207,8 @@ static void OrderRootMoves(SearchWorker& w, Move* list, int count) {
         char text[8];
         FormatMove(w.pos, tt.move, text);
         if (!w.silent)
-            printf(game.uciMode ? "info string table move %s does not fit the board\n" : "# Illegal move: %s\n", text);
+            CorePrintf(game.uciMode ? "info string table move %s does not fit the board\n" : "# Illegal move: %s\n",
+                       text);
         w.illegalTtMoves = 1;
         return;
     }
@@ -285,7 +287,7 @@ static void SearchRootMoves(SearchWorker& w, RootSearch& root, int d) {
                 root.mateEnds = true;
                 return;
             } else {
-                if (game.postThinking) fputs("--> Shortest mate found, stop searching\n", stdout);
+                if (game.postThinking) CorePrint("--> Shortest mate found, stop searching\n");
                 SetStop(w, 1);
                 return;
             }
@@ -306,20 +308,20 @@ static void CreditBestRootMove(SearchWorker& w, const Move& m, int d) {
 static void PrintNodeStatistics(SearchWorker& w, double iterationSeconds) {
     const unsigned long perSecond =
         (w.nodes != 0 && iterationSeconds > 0.0) ? static_cast<unsigned long>(w.nodes / iterationSeconds) : 0;
-    printf("%lu nodes (int:%lu, leaf:%lu, quies:%lu), %lu n/s\n", static_cast<unsigned long>(w.nodes),
-           static_cast<unsigned long>(w.interiorNodes), static_cast<unsigned long>(w.leafNodes),
-           static_cast<unsigned long>(w.quiesNodes), perSecond);
+    CorePrintf("%lu nodes (int:%lu, leaf:%lu, quies:%lu), %lu n/s\n", static_cast<unsigned long>(w.nodes),
+               static_cast<unsigned long>(w.interiorNodes), static_cast<unsigned long>(w.leafNodes),
+               static_cast<unsigned long>(w.quiesNodes), perSecond);
 }
 
 // The table's fill, reads, hits, writes and collisions.
 static void PrintTableStatistics(SearchWorker& w) {
     const uint32_t filled = CountFilledEntries();
     const double hitRate = w.ttReads != 0 ? w.ttHits * 100.0 / w.ttReads : 0.0;
-    printf("%lu filled (%5.2f%%), %lu reads, %lu hits (%5.2f%%) %lu writes\n", static_cast<unsigned long>(filled),
-           FillPercentage(), static_cast<unsigned long>(w.ttReads), static_cast<unsigned long>(w.ttHits), hitRate,
-           static_cast<unsigned long>(w.ttWrites));
-    printf("%lu collisions, %lu expected\n", static_cast<unsigned long>(w.ttCollisions),
-           static_cast<unsigned long>(ExpectedCollisions(filled + w.ttCollisions)));
+    CorePrintf("%lu filled (%5.2f%%), %lu reads, %lu hits (%5.2f%%) %lu writes\n", static_cast<unsigned long>(filled),
+               FillPercentage(), static_cast<unsigned long>(w.ttReads), static_cast<unsigned long>(w.ttHits), hitRate,
+               static_cast<unsigned long>(w.ttWrites));
+    CorePrintf("%lu collisions, %lu expected\n", static_cast<unsigned long>(w.ttCollisions),
+               static_cast<unsigned long>(ExpectedCollisions(filled + w.ttCollisions)));
 }
 
 // Step 15: the result, the release of the root's records, the statistics and the root store.
@@ -343,14 +345,15 @@ static void FinishThinking(SearchWorker& w, RootSearch& root, int endIteration, 
     if (transpo) TtStore(w, endIteration - 1, TtExact, root.current, *resultMove, w.nodes + w.nodeBase);
     if (settings.showHashStats) PrintTableStatistics(w);
     if (w.illegalTtMoves != 0) {
-        printf(game.uciMode ? "info string %d table moves did not fit the board\n" : "# Error (illegal moves): %d\n",
-               static_cast<int>(w.illegalTtMoves));
+        CorePrintf(
+            game.uciMode ? "info string %d table moves did not fit the board\n" : "# Error (illegal moves): %d\n",
+            static_cast<int>(w.illegalTtMoves));
     }
     if (settings.showHashStats) {
         const double average =
             w.lists.generateCalls != 0 ? static_cast<double>(w.lists.generatedMoveTotal) / w.lists.generateCalls : 0.0;
-        printf("%lu moves in %lu times (%5.2f)\n", static_cast<unsigned long>(w.lists.generatedMoveTotal),
-               static_cast<unsigned long>(w.lists.generateCalls), average);
+        CorePrintf("%lu moves in %lu times (%5.2f)\n", static_cast<unsigned long>(w.lists.generatedMoveTotal),
+                   static_cast<unsigned long>(w.lists.generateCalls), average);
     }
 }
 
@@ -417,7 +420,7 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
         CreditBestRootMove(w, root.list[0], d);
         // 6. and 7. A lost position or a stop ends the search.
         if (!game.analyzeMode && root.current < -MateThreshold) {
-            if (!w.silent && game.postThinking) fputs("--> Best value loses, stop searching\n", stdout);
+            if (!w.silent && game.postThinking) CorePrint("--> Best value loses, stop searching\n");
             break;
         }
         if (StopRequested(w) || root.mateEnds) break;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "coreoutput.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
 #include "fatal.h"
@@ -54,31 +55,31 @@ static inline bool EntryIsStale(const TtEntry& e, int startPly) {
 
 // Prints the eight "Choosing default" lines; sizeBits is the table's size choice.
 void PrintTtDefaults(int sizeBits) {
-    printf("Choosing default transpo %d\n", 1);
-    printf("Choosing default ref %d\n", 1);
-    printf("Choosing default nrTtBits %d\n", sizeBits);
-    printf("Choosing default twoLevelTable %d\n", 1);
-    printf("Choosing default ttValue %d\n", 1);
-    printf("Choosing default ttMove %d\n", 1);
-    printf("Choosing default timeStamp %d\n", 1);
-    printf("Choosing default useFlag %d\n", 1);
+    CorePrintf("Choosing default transpo %d\n", 1);
+    CorePrintf("Choosing default ref %d\n", 1);
+    CorePrintf("Choosing default nrTtBits %d\n", sizeBits);
+    CorePrintf("Choosing default twoLevelTable %d\n", 1);
+    CorePrintf("Choosing default ttValue %d\n", 1);
+    CorePrintf("Choosing default ttMove %d\n", 1);
+    CorePrintf("Choosing default timeStamp %d\n", 1);
+    CorePrintf("Choosing default useFlag %d\n", 1);
 }
 
 // Prints the "Settings" block.
 void PrintTtSettings() {
-    fputs("\nSettings\n", stdout);
-    fputs("--------\n", stdout);
-    printf("Refutation table   : %s\n", BoolText(ref));
-    printf("Transposition table: %s\n", BoolText(transpo));
+    CorePrint("\nSettings\n");
+    CorePrint("--------\n");
+    CorePrintf("Refutation table   : %s\n", BoolText(ref));
+    CorePrintf("Transposition table: %s\n", BoolText(transpo));
     if (!transpo) return;
-    printf("\nClearing entries with age %d ply\n", ageLimit + 1);
+    CorePrintf("\nClearing entries with age %d ply\n", ageLimit + 1);
     const int method = keepMethod >= KeepNew && keepMethod <= KeepBigAll ? keepMethod : KeepNew;
-    printf("Keepmethod   : %s\n", keepMethodNames[method]);
-    printf("TwoLevelTable: %s\n", BoolText(twoLevelTable));
-    printf("UseTtValue   : %s\n", BoolText(ttValue));
-    printf("UseTtMove    : %s\n", BoolText(ttMove));
-    printf("useFlag      : %s\n", BoolText(useFlag));
-    printf("timeStamp    : %s\n", BoolText(timeStamp));
+    CorePrintf("Keepmethod   : %s\n", keepMethodNames[method]);
+    CorePrintf("TwoLevelTable: %s\n", BoolText(twoLevelTable));
+    CorePrintf("UseTtValue   : %s\n", BoolText(ttValue));
+    CorePrintf("UseTtMove    : %s\n", BoolText(ttMove));
+    CorePrintf("useFlag      : %s\n", BoolText(useFlag));
+    CorePrintf("timeStamp    : %s\n", BoolText(timeStamp));
 }
 
 // Replaces any earlier table by 2^nrTtBits entries, every tag 0; ends the process on failure.
@@ -120,16 +121,16 @@ void InitTranspositionTable() {
     PrintTtSettings();
     // 6. Report the size.
     const unsigned long entries = 1ul << sizeBits;
-    printf("Initializing transposition table (%lu entries * %d)", entries, static_cast<int>(sizeof(TtEntry)));
-    printf(" --> %lu bytes", entries * sizeof(TtEntry));
-    fflush(stdout);
+    CorePrintf("Initializing transposition table (%lu entries * %d)", entries, static_cast<int>(sizeof(TtEntry)));
+    CorePrintf(" --> %lu bytes", entries * sizeof(TtEntry));
+    CoreFlush();
     // 7. The table, both levels in one block.
     AllocateTranspositionTable();
     // 8. Half the entries form each level.
-    fputs("\n", stdout);
+    CorePrint("\n");
     nrTtBits = sizeBits - 1;
     if (nrTtBits < MinTtBits) {
-        printf("\nERROR: nrTtBits must be at least %d.\n", MinTtBits);
+        CorePrintf("\nERROR: nrTtBits must be at least %d.\n", MinTtBits);
         exit(0);
     }
 }

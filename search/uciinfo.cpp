@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "coreoutput.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 
@@ -62,8 +63,8 @@ void PrintUciInfo(SearchWorker& w, int depth, int value, int bound, const PathMo
         length +=
             static_cast<size_t>(snprintf(text + length, sizeof text - length, "%s%s", shown == 0 ? " pv " : " ", move));
     }
-    fputs(text, stdout);
-    fputs("\n", stdout);
+    CorePrint(text);
+    CorePrint("\n");
     lastDepth = depth;
     lastValue = value;
     lastBound = bound;

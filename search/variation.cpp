@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "coreoutput.h"
 #include "fatal.h"
 #include "position.h"
 
@@ -51,18 +52,18 @@ void ReleasePathPool(PathPool& pool) {
 void PrintVariation(const PathMove* record) {
     int n = 0;
     for (; record != nullptr; record = record->next) {
-        if (n > 0 && n % 6 == 0) fputs("\n                     ", stdout);
-        printf("%-8s", record->text);
+        if (n > 0 && n % 6 == 0) CorePrint("\n                     ");
+        CorePrintf("%-8s", record->text);
         n++;
     }
-    for (int k = (6 - n % 6) % 6; k > 0; k--) fputs("        ", stdout);
+    for (int k = (6 - n % 6) % 6; k > 0; k--) CorePrint("        ");
 }
 
 void PrintPath(const Position& pos, int from, int to) {
     for (int i = from; i <= to; i++) {
-        if (i % 2 == 0) printf("%3d.", i / 2 + 1);
-        printf(" %s", pos.moveText[i]);
-        if (i % 8 == 7) fputs("\n", stdout);
+        if (i % 2 == 0) CorePrintf("%3d.", i / 2 + 1);
+        CorePrintf(" %s", pos.moveText[i]);
+        if (i % 8 == 7) CorePrint("\n");
     }
-    fputs("\n", stdout);
+    CorePrint("\n");
 }
