@@ -40,7 +40,7 @@ void PrintAnalysisStatus() {
     const int movesLeft = p.moveCount - p.moveIndex - 1 > 0 ? p.moveCount - p.moveIndex - 1 : 0;
     char move[8];
     TrimmedMoveText(p.moveText, move);
-    printf("stat01: %ld %lu %d %d %d%s%s\n", centiseconds, static_cast<unsigned long>(mainWorker.nodes), p.depth,
+    printf("stat01: %ld %lu %d %d %d%s%s\n", centiseconds, static_cast<unsigned long>(SearchNodes(mainWorker)), p.depth,
            movesLeft, p.moveCount, move[0] != 0 ? " " : "", move);
 }
 

@@ -49,7 +49,7 @@ static void PrintThinkingLine(SearchWorker& w, int d, int score, const PathMove*
     const int value = ThinkingScore(score);
     const int depthField = (d >= 1 && d <= 31) ? d : 0;
     const int centiseconds = ElapsedCentiseconds();
-    const unsigned long nodeCount = w.nodes;
+    const unsigned long nodeCount = SearchNodes(w);
     if (game.positionEdited && analyzeMateFound) {
         CorePrintf("%2d %d %d %lu ", depthField, value, centiseconds, nodeCount);
         PrintVariation(line);
@@ -306,9 +306,10 @@ static void CreditBestRootMove(SearchWorker& w, const Move& m, int d) {
 
 // The node statistics line, with the speed of the iterations that completed.
 static void PrintNodeStatistics(SearchWorker& w, double iterationSeconds) {
-    const unsigned long perSecond =
-        (w.nodes != 0 && iterationSeconds > 0.0) ? static_cast<unsigned long>(w.nodes / iterationSeconds) : 0;
-    CorePrintf("%lu nodes (int:%lu, leaf:%lu, quies:%lu), %lu n/s\n", static_cast<unsigned long>(w.nodes),
+    const unsigned long perSecond = (SearchNodes(w) != 0 && iterationSeconds > 0.0)
+                                        ? static_cast<unsigned long>(SearchNodes(w) / iterationSeconds)
+                                        : 0;
+    CorePrintf("%lu nodes (int:%lu, leaf:%lu, quies:%lu), %lu n/s\n", static_cast<unsigned long>(SearchNodes(w)),
                static_cast<unsigned long>(w.interiorNodes), static_cast<unsigned long>(w.leafNodes),
                static_cast<unsigned long>(w.quiesNodes), perSecond);
 }

@@ -41,7 +41,7 @@ void PrintUciInfo(SearchWorker& w, int depth, int value, int bound, const PathMo
     char score[32];
     FormatUciScore(value, score, sizeof score);
     const int64_t elapsed = ReadClockMs() - searchStartMs;
-    const unsigned long searched = static_cast<unsigned long>(w.nodes - w.nodeBase);
+    const unsigned long searched = static_cast<unsigned long>(SearchNodes(w) - w.nodeBase);
     const unsigned long perSecond = static_cast<unsigned long>(static_cast<double>(searched) * 1000.0 /
                                                                static_cast<double>(elapsed > 0 ? elapsed : 1));
     int selective = static_cast<int>(w.deepestPly) - static_cast<int>(w.startPly);

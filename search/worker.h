@@ -41,6 +41,10 @@ inline bool StopRequested(const SearchWorker& w) { return w.stop->load(std::memo
 // Sets (1) or clears (0) the stop signal the worker obeys.
 inline void SetStop(SearchWorker& w, int on) { w.stop->store(on, std::memory_order_relaxed); }
 
+// The nodes that the lines of the search w voices show: every count the printed lines and the statistics
+// give goes through here, where the counts of the records searching beside w are to be added.
+inline uint32_t SearchNodes(const SearchWorker& w) { return w.nodes; }
+
 // Zeroes the worker's node and table counters.
 void ResetWorkerCounters(SearchWorker& w);
 

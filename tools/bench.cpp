@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
 
         char text[8] = "none";
         if (best.from != 0) FormatMove(pos, best, text);
-        const unsigned long long n = mainWorker.nodes;
+        const unsigned long long n = SearchNodes(mainWorker);
         const unsigned long long nps = elapsed > 0 ? n * 1000ull / static_cast<unsigned long long>(elapsed) : 0;
         printf("%-10s depth %2d  move %s  score %6d  nodes %10llu  time %6lld ms  %9llu nps\n", bp.name, depth, text,
                score, n, static_cast<long long>(elapsed), nps);
