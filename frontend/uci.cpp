@@ -18,7 +18,9 @@
 #include "board/fen.h"
 #include "board/legality.h"
 #include "board/makemove.h"
+#include "board/moveformat.h"
 #include "board/movegen.h"
+#include "board/perft.h"
 #include "eval/evaltables.h"
 #include "frontend/gamesetup.h"
 #include "frontend/input.h"
@@ -52,6 +54,9 @@ static const int64_t MaxClockMs = 1000000000;
 static const int64_t MaxMovesToGo = 10000;
 // The budget that stands for "no time limit", as after xboard's "sd".
 static const int64_t UnlimitedBudget = 33554432;
+// Deepest "go perft": the count runs to its end without reading the input, and beyond this depth even an
+// endgame with few pieces takes hours (the start position's count at 10 plies takes days).
+static const int MaxPerftDepth = 12;
 
 static char commandLine[UciLineSize];   // the line being handled
 static char searchLine[UciLineSize];    // a line read while searching
@@ -657,9 +662,34 @@ static void PrepareGameSearch() {
     if (pos.ply > 0 && pos.ply / 2 + (pos.sideToMove == Black ? 1 : 0) > 0) ReviewMaterial();
 }
 
-// "go ...": searches the current position within the request's limits and answers "bestmove".
+// "go perft N": one "move: leaves" line per root move and the total, from the perft counter; no "bestmove".
+static void CommandGoPerft(const char* args) {
+    char word[64];
+    const char* p = args;
+    int64_t depth = 0;
+    if (!NextWord(&p, word, sizeof word)) {
+        printf("info string go perft: expected a depth 1..%d\n", MaxPerftDepth);
+        return;
+    }
+    if (!ParseInteger(word, &depth) || depth < 1 || depth > MaxPerftDepth) {
+        printf("info string go perft: '%s' is not a depth 1..%d\n", word, MaxPerftDepth);
+        return;
+    }
+    if (NextWord(&p, word, sizeof word)) printf("info string go perft: '%s' and the rest of the line ignored\n", word);
+    const uint64_t total = PerftDivide(static_cast<int>(depth));
+    printf("Nodes searched: %llu\n", static_cast<unsigned long long>(total));
+}
+
+// "go ...": searches the current position within the request's limits and answers "bestmove"; "go perft"
+// counts the move tree instead.
 static void CommandGo(const char* args) {
     EnsureGameReady();
+    char first[16];
+    const char* rest = args;
+    if (NextWord(&rest, first, sizeof first) && strcmp(first, "perft") == 0) {
+        CommandGoPerft(rest);
+        return;
+    }
     GoRequest request;
     ParseGo(args, &request);
     const TimedLimits limits = LimitsOf(request);
