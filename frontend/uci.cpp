@@ -54,8 +54,8 @@ static const int64_t MaxClockMs = 1000000000;
 static const int64_t MaxMovesToGo = 10000;
 // The budget that stands for "no time limit", as after xboard's "sd".
 static const int64_t UnlimitedBudget = 33554432;
-// Deepest "go perft": the count runs to its end without reading the input, and beyond this depth even an
-// endgame with few pieces takes hours (the start position's count at 10 plies takes days).
+// Deepest "go perft": the count runs to its end without reading the input. The start position's takes about a
+// minute at 7 plies and days at 10; the deepest counts are for endgames of a few pieces.
 static const int MaxPerftDepth = 12;
 
 static char commandLine[UciLineSize];   // the line being handled
@@ -246,8 +246,8 @@ static void PrintIdentification() {
     fputs("uciok\n", stdout);
 }
 
-// Reads value as a spin value within [low, high]; else one "info string" line naming the value current that
-// stays, and false.
+// Reads value as a spin value within [low, high]; else one "info string" line, which names the value that
+// stays (current), and false.
 static bool SpinValue(const char* name, const char* value, int64_t low, int64_t high, int64_t current, int64_t* out) {
     if (!ParseInteger(value, out)) {
         printf("info string %s: value '%s' is not a number; it stays %lld\n", name, value,
