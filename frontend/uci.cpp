@@ -18,7 +18,9 @@
 #include "board/fen.h"
 #include "board/legality.h"
 #include "board/makemove.h"
+#include "board/moveformat.h"
 #include "board/movegen.h"
+#include "board/perft.h"
 #include "eval/evaltables.h"
 #include "frontend/gamesetup.h"
 #include "frontend/input.h"
@@ -52,6 +54,9 @@ static const int64_t MaxClockMs = 1000000000;
 static const int64_t MaxMovesToGo = 10000;
 // The budget that stands for "no time limit", as after xboard's "sd".
 static const int64_t UnlimitedBudget = 33554432;
+// Deepest "go perft": the count runs to its end without reading the input. The start position's takes about a
+// minute at 7 plies and days at 10; the deepest counts are for endgames of a few pieces.
+static const int MaxPerftDepth = 12;
 
 static char commandLine[UciLineSize];   // the line being handled
 static char searchLine[UciLineSize];    // a line read while searching
@@ -60,6 +65,10 @@ static std::deque<std::string> heldLines;
 static int hashMegabytes = HashDefaultMb;
 static int hashBitsChosen = 0;   // size choice of "setoption name Hash"; 0: none made
 static int64_t moveOverheadMs = OverheadDefaultMs;
+// The check options: the interface's statements, which change no search (pondering is "go ponder"; an
+// analysis is searched as any other search, there being no book or game rule to switch off).
+static bool ponderOption = false;
+static bool analyseModeOption = false;
 
 // The position as its last "position" command gave it: the base and the move words played from it.
 static std::string positionBase;
@@ -233,28 +242,42 @@ static void PrintIdentification() {
     fputs("option name Clear Hash type button\n", stdout);
     fputs("option name Ponder type check default false\n", stdout);
     printf("option name Move Overhead type spin default %d min 0 max %d\n", OverheadDefaultMs, OverheadMaxMs);
+    fputs("option name UCI_AnalyseMode type check default false\n", stdout);
     fputs("uciok\n", stdout);
 }
 
-// Reads value as a spin value within [low, high]; else one "info string" line and false.
-static bool SpinValue(const char* name, const char* value, int64_t low, int64_t high, int64_t* out) {
+// Reads value as a spin value within [low, high]; else one "info string" line, which names the value that
+// stays (current), and false.
+static bool SpinValue(const char* name, const char* value, int64_t low, int64_t high, int64_t current, int64_t* out) {
     if (!ParseInteger(value, out)) {
-        printf("info string %s: value '%s' is not a number\n", name, value);
+        printf("info string %s: value '%s' is not a number; it stays %lld\n", name, value,
+               static_cast<long long>(current));
         return false;
     }
     if (*out < low || *out > high) {
-        printf("info string %s: value %s is out of range %lld..%lld\n", name, value, static_cast<long long>(low),
-               static_cast<long long>(high));
+        printf("info string %s: value %s is out of range %lld..%lld; it stays %lld\n", name, value,
+               static_cast<long long>(low), static_cast<long long>(high), static_cast<long long>(current));
         return false;
     }
     return true;
+}
+
+// Reads value as a check value, "true" or "false" in any case, into *option; else one "info string" line
+// and the option stays as it was.
+static void CheckValue(const char* name, const char* value, bool* option) {
+    if (SameWord(value, "true") || SameWord(value, "false")) {
+        *option = SameWord(value, "true");
+        return;
+    }
+    printf("info string %s: value '%s' is neither true nor false; it stays %s\n", name, value,
+           *option ? "true" : "false");
 }
 
 // Applies one option; name and value as given (the value may be empty).
 static void ApplyOption(const char* name, const char* value) {
     int64_t v = 0;
     if (SameWord(name, "Hash")) {
-        if (!SpinValue("Hash", value, HashMinMb, HashMaxMb, &v)) return;
+        if (!SpinValue("Hash", value, HashMinMb, HashMaxMb, hashMegabytes, &v)) return;
         if (!ResizeTranspositionTable(HashBitsFor(v))) {
             printf("info string Hash: no memory for %lld MB; the table stays as it was\n", static_cast<long long>(v));
             return;
@@ -266,12 +289,11 @@ static void ApplyOption(const char* name, const char* value) {
     } else if (SameWord(name, "Clear Hash")) {
         ClearTranspositionTable();
     } else if (SameWord(name, "Ponder")) {
-        // The interface asks for pondering with "go ponder"; the option only says that it may.
-        if (!SameWord(value, "true") && !SameWord(value, "false")) {
-            printf("info string Ponder: value '%s' is neither true nor false\n", value);
-        }
+        CheckValue("Ponder", value, &ponderOption);
     } else if (SameWord(name, "Move Overhead")) {
-        if (SpinValue("Move Overhead", value, 0, OverheadMaxMs, &v)) moveOverheadMs = v;
+        if (SpinValue("Move Overhead", value, 0, OverheadMaxMs, moveOverheadMs, &v)) moveOverheadMs = v;
+    } else if (SameWord(name, "UCI_AnalyseMode")) {
+        CheckValue("UCI_AnalyseMode", value, &analyseModeOption);
     } else {
         printf("info string unknown option '%s'\n", name);
     }
@@ -657,9 +679,34 @@ static void PrepareGameSearch() {
     if (pos.ply > 0 && pos.ply / 2 + (pos.sideToMove == Black ? 1 : 0) > 0) ReviewMaterial();
 }
 
-// "go ...": searches the current position within the request's limits and answers "bestmove".
+// "go perft N": one "move: leaves" line per root move and the total, from the perft counter; no "bestmove".
+static void CommandGoPerft(const char* args) {
+    char word[64];
+    const char* p = args;
+    int64_t depth = 0;
+    if (!NextWord(&p, word, sizeof word)) {
+        printf("info string go perft: expected a depth 1..%d\n", MaxPerftDepth);
+        return;
+    }
+    if (!ParseInteger(word, &depth) || depth < 1 || depth > MaxPerftDepth) {
+        printf("info string go perft: '%s' is not a depth 1..%d\n", word, MaxPerftDepth);
+        return;
+    }
+    if (NextWord(&p, word, sizeof word)) printf("info string go perft: '%s' and the rest of the line ignored\n", word);
+    const uint64_t total = PerftDivide(static_cast<int>(depth));
+    printf("Nodes searched: %llu\n", static_cast<unsigned long long>(total));
+}
+
+// "go ...": searches the current position within the request's limits and answers "bestmove"; "go perft"
+// counts the move tree instead.
 static void CommandGo(const char* args) {
     EnsureGameReady();
+    char first[16];
+    const char* rest = args;
+    if (NextWord(&rest, first, sizeof first) && strcmp(first, "perft") == 0) {
+        CommandGoPerft(rest);
+        return;
+    }
     GoRequest request;
     ParseGo(args, &request);
     const TimedLimits limits = LimitsOf(request);
@@ -736,6 +783,7 @@ void UciSession() {
     hashMegabytes = HashDefaultMb;
     hashBitsChosen = 0;
     moveOverheadMs = OverheadDefaultMs;
+    ponderOption = analyseModeOption = false;
     positionBase = "startpos";
     playedWords.clear();
     searching = stopRequested = pondering = quitRequested = endOfInput = 0;

@@ -1,9 +1,10 @@
-// UCI search output: moves in long algebraic notation and the "info" lines of a search.
+// UCI search output: the scores and "info" lines of a search.
 #include "search/uciinfo.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "board/moveformat.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 
@@ -12,19 +13,6 @@ static int lastDepth = -1;
 static int lastValue = 0;
 static int lastBound = BoundExact;
 static Move lastFirstMove = Move{0, 0, 0, 0, 0};
-
-void FormatUciMove(const Move& m, char out[6]) {
-    out[0] = static_cast<char>('a' + FileOf(m.from) - 1);
-    out[1] = static_cast<char>('0' + RankOf(m.from));
-    out[2] = static_cast<char>('a' + FileOf(m.to) - 1);
-    out[3] = static_cast<char>('0' + RankOf(m.to));
-    out[4] = 0;
-    if (m.flags & Promotion) {
-        const Piece kind = static_cast<Piece>(m.promotion & ~1);
-        out[4] = kind == Knight ? 'n' : kind == Bishop ? 'b' : kind == Rook ? 'r' : 'q';
-        out[5] = 0;
-    }
-}
 
 void FormatUciScore(int value, char* out, int size) {
     if (value > MateThreshold) {

@@ -1,7 +1,9 @@
 // The UCI protocol as a UCI client sees it: the engine binary driven line by line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -21,6 +23,7 @@ const char* const Handshake =
     "option name Clear Hash type button\n"
     "option name Ponder type check default false\n"
     "option name Move Overhead type spin default 30 min 0 max 5000\n"
+    "option name UCI_AnalyseMode type check default false\n"
     "uciok\n";
 
 long long NowMs() {
@@ -104,18 +107,37 @@ TEST(UciHandshake, OptionsAreCheckedAndAppliedOrRefusedWhole) {
         const char* reply;   // "" when the line is taken silently
     };
     const Case cases[] = {
+        // A refused value leaves the option's value, which the line names; names are taken in any case.
         {"setoption name Hash value 64", ""},
         {"setoption name hash value 1", ""},
-        {"setoption name Hash value 0", "info string Hash: value 0 is out of range 1..40960\n"},
-        {"setoption name Hash value 40961", "info string Hash: value 40961 is out of range 1..40960\n"},
-        {"setoption name Hash value 12MB", "info string Hash: value '12MB' is not a number\n"},
-        {"setoption name Hash", "info string Hash: value '' is not a number\n"},
+        {"setoption name Hash value 0", "info string Hash: value 0 is out of range 1..40960; it stays 1\n"},
+        {"setoption name HASH value 40961", "info string Hash: value 40961 is out of range 1..40960; it stays 1\n"},
+        {"setoption name Hash value 12MB", "info string Hash: value '12MB' is not a number; it stays 1\n"},
+        {"setoption name Hash", "info string Hash: value '' is not a number; it stays 1\n"},
         {"setoption name Clear Hash", ""},
-        {"setoption name Ponder value true", ""},
-        {"setoption name Ponder value yes", "info string Ponder: value 'yes' is neither true nor false\n"},
+        {"setoption name clear hash", ""},
         {"setoption name Move Overhead value 0", ""},
-        {"setoption name Move Overhead value -1", "info string Move Overhead: value -1 is out of range 0..5000\n"},
+        {"setoption name Move Overhead value -1",
+         "info string Move Overhead: value -1 is out of range 0..5000; it stays 0\n"},
+        {"setoption name move OVERHEAD value 250", ""},
+        {"setoption name Move Overhead value 5001",
+         "info string Move Overhead: value 5001 is out of range 0..5000; it stays 250\n"},
+        // Check values are true or false in any case.
+        {"setoption name Ponder value true", ""},
+        {"setoption name Ponder value yes",
+         "info string Ponder: value 'yes' is neither true nor false; it stays true\n"},
+        {"setoption name ponder value FALSE", ""},
+        {"setoption name Ponder", "info string Ponder: value '' is neither true nor false; it stays false\n"},
+        {"setoption name UCI_AnalyseMode value true", ""},
+        {"setoption name UCI_AnalyseMode value 1",
+         "info string UCI_AnalyseMode: value '1' is neither true nor false; it stays true\n"},
+        {"setoption name uci_analysemode value False", ""},
+        {"setoption name UCI_ANALYSEMODE value on",
+         "info string UCI_AnalyseMode: value 'on' is neither true nor false; it stays false\n"},
+        // Unknown names, also near misses of known ones.
         {"setoption name Threads value 4", "info string unknown option 'Threads'\n"},
+        {"setoption name UCI_AnalyzeMode value true", "info string unknown option 'UCI_AnalyzeMode'\n"},
+        {"setoption name MoveOverhead value 10", "info string unknown option 'MoveOverhead'\n"},
         {"setoption value 3", "info string setoption: expected 'name' and an option name\n"},
         {"setoption", "info string setoption: expected 'name' and an option name\n"},
     };
@@ -448,6 +470,113 @@ TEST(UciSearch, GoDepthSearchesTheTreeOfXboardSd) {
         StopEngine(x);
         StopEngine(u);
     }
+}
+
+namespace {
+
+// The standard output of a shell command.
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
+// The "move: leaves" lines of text, sorted: the root moves come in the order of the board's piece lists,
+// which differs between a position set up from a FEN and the same position reached by moves.
+std::vector<std::string> SortedDivideLines(const std::string& text) {
+    static const std::regex divide("[a-h][1-8][a-h][1-8][qrbn]?: \\d+");
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(text)) {
+        if (std::regex_match(line, divide)) lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The replies to a "go perft" up to and including its total line ("" on a timeout).
+std::string PerftReplies(EngineProcess& e, const std::string& go) {
+    const size_t from = e.matched;
+    Send(e, go);
+    if (WaitLine(e, "Nodes searched: ").empty()) return "";
+    return e.output.substr(from, e.matched - from);
+}
+
+}   // namespace
+
+TEST(UciPerft, GoPerftCountsEachRootMoveAsThePerftTool) {
+    struct Case {
+        const char* position;   // the UCI command
+        const char* fen;        // the same position for velmora-perft
+        int depth;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"position startpos", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 4, "197281"},
+        // An en-passant capture among the root moves.
+        {"position startpos moves e2e4 a7a6 e4e5 d7d5", "rnbqkbnr/1pp1pppp/p7/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3",
+         3, "24166"},
+        // Black to move after a move from a FEN, with pushing and capturing promotions to every piece.
+        {"position fen r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1 moves c4c5",
+         "r3k2r/Pppp1ppp/1b3nbN/nPP5/BB2P3/q4N2/Pp1P2PP/R2Q1RK1 b kq - 0 1", 3, "60769"},
+    };
+    EngineProcess e = StartUci();
+    for (const Case& c : cases) {
+        Send(e, c.position);
+        const std::string tool = CommandOutput(std::string(VELMORA_BUILD_DIR) + "/velmora-perft --divide \"" + c.fen +
+                                               "\" " + std::to_string(c.depth) + " 2>/dev/null");
+        EXPECT_EQ(Lines(tool).back(), c.total) << c.position;
+        // Twice: a count leaves the position as it was, rights and en-passant square included.
+        for (int count = 1; count <= 2; count++) {
+            const std::string replies = PerftReplies(e, "go perft " + std::to_string(c.depth));
+            const std::vector<std::string> lines = Lines(replies);
+            ASSERT_FALSE(lines.empty()) << c.position;
+            // Only the per-move lines and the total, which velmora-perft's counts and total match.
+            EXPECT_EQ(SortedDivideLines(replies).size() + 1, lines.size()) << replies;
+            EXPECT_EQ(SortedDivideLines(replies), SortedDivideLines(tool)) << c.position << " count " << count;
+            EXPECT_EQ(lines.back(), std::string("Nodes searched: ") + c.total) << c.position << " count " << count;
+        }
+    }
+    // The start position's 20 moves, e2e4 among them with its count of the issue's example.
+    Send(e, "position startpos");
+    const std::string start = PerftReplies(e, "go perft 4");
+    EXPECT_EQ(SortedDivideLines(start).size(), 20u) << start;
+    EXPECT_NE(start.find("\ne2e4: 13160\n"), std::string::npos) << start;
+    EXPECT_EQ(start.find("bestmove"), std::string::npos) << start;
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+}
+
+TEST(UciPerft, BadDepthsGetOneInfoString) {
+    const std::string range = "1..12\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"go perft", "info string go perft: expected a depth " + range},
+        {"go perft 0", "info string go perft: '0' is not a depth " + range},
+        {"go perft -3", "info string go perft: '-3' is not a depth " + range},
+        {"go perft 13", "info string go perft: '13' is not a depth " + range},
+        {"go perft 99999999999999999999999", "info string go perft: '99999999999999999999999' is not a depth " + range},
+        {"go perft four", "info string go perft: 'four' is not a depth " + range},
+        {"go perft 2.5", "info string go perft: '2.5' is not a depth " + range},
+    };
+    EngineProcess e = StartUci();
+    for (const auto& [line, reply] : cases) {
+        Send(e, line);
+        EXPECT_EQ(RepliesBeforeReady(e), reply) << line;
+    }
+    // Words after the depth are named once and the count is made.
+    const std::string extra = PerftReplies(e, "go perft 1 depth 5");
+    EXPECT_EQ(extra.rfind("info string go perft: 'depth' and the rest of the line ignored\n", 0), 0u) << extra;
+    EXPECT_EQ(Lines(extra).back(), "Nodes searched: 20");
+    // The session goes on.
+    Send(e, "go depth 2");
+    EXPECT_NE(WaitLine(e, "bestmove "), "");
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
 }
 
 TEST(UciBadInput, EveryLineGetsTheUciBehaviourOrOneInfoString) {

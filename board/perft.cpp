@@ -1,0 +1,45 @@
+// Perft: the move tree's leaves, below the root counted without writing the last ply's moves.
+#include "board/perft.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "board/makemove.h"
+#include "board/moveformat.h"
+#include "board/movegen.h"
+
+uint64_t Perft(int depth) {
+    if (depth == 0) return 1;
+    if (depth == 1) return static_cast<uint64_t>(CountMoves());
+    Move* list = nullptr;
+    uint8_t count = 0;
+    GenerateMoves(&list, &count);
+    if (count == 0) return 0;
+    uint64_t leaves = 0;
+    for (int i = 0; i < count; i++) {
+        MakeMove(list[i]);
+        leaves += Perft(depth - 1);
+        UnmakeMove();
+    }
+    ReleaseMoveList(list);
+    return leaves;
+}
+
+uint64_t PerftDivide(int depth) {
+    if (depth < 1) return Perft(depth);
+    Move* list = nullptr;
+    uint8_t count = 0;
+    GenerateMoves(&list, &count);
+    uint64_t total = 0;
+    for (int i = 0; i < count; i++) {
+        char text[6];
+        FormatUciMove(list[i], text);
+        MakeMove(list[i]);
+        const uint64_t leaves = Perft(depth - 1);
+        UnmakeMove();
+        printf("%s: %" PRIu64 "\n", text, leaves);
+        total += leaves;
+    }
+    if (count) ReleaseMoveList(list);
+    return total;
+}
