@@ -157,8 +157,8 @@ struct PlayedMove {
 };
 
 PlayedMove PlayPosition(const char* fen, const char* timeControl) {
-    EngineRun r =
-        RunEngine({"xboard", "new", "force", "post", std::string("setboard ") + fen, timeControl, "go"}, {"-hash-3"});
+    EngineRun r = RunEngineUntil({"xboard", "new", "force", "post", std::string("setboard ") + fen, timeControl, "go"},
+                                 "\nmove ", {"-hash-3"});
     PlayedMove played;
     const size_t at = r.output.find("\nmove ");
     if (at == std::string::npos) return played;
