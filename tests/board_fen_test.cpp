@@ -125,20 +125,34 @@ TEST(BoardFen, HarmlessPartsAreDroppedAndNamed) {
     const std::string noRights = "dropped: no king and rook on their squares";
     const std::string noCapture = "dropped: no pawn can capture on it";
     const Case cases[] = {
-        {"rnbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "rnbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQq -",
-         1, {"castling right 'k' " + noRights}},
-        {"4k3/8/8/8/8/8/8/R3K3 b KQkq - 0 9", "4k3/8/8/8/8/8/8/R3K3 b Q -", 9,
+        {"rnbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+         "rnbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQq -",
+         1,
+         {"castling right 'k' " + noRights}},
+        {"4k3/8/8/8/8/8/8/R3K3 b KQkq - 0 9",
+         "4k3/8/8/8/8/8/8/R3K3 b Q -",
+         9,
          {"castling right 'K' " + noRights, "castling right 'k' " + noRights, "castling right 'q' " + noRights}},
         // A double step that no pawn can answer en passant; on the a- and h-files the neighbour is one file only.
         {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
-         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -", 1, {"en-passant square 'e3' " + noCapture}},
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -",
+         1,
+         {"en-passant square 'e3' " + noCapture}},
         {"4k3/8/8/8/P6p/8/8/4K3 b - a3 0 1", "4k3/8/8/8/P6p/8/8/4K3 b - -", 1, {"en-passant square 'a3' " + noCapture}},
         {"4k3/8/8/8/p6P/8/8/4K3 b - h3 0 1", "4k3/8/8/8/p6P/8/8/4K3 b - -", 1, {"en-passant square 'h3' " + noCapture}},
         {"4k3/8/8/pP6/8/8/8/4K3 w - a6 0 1", "4k3/8/8/pP6/8/8/8/4K3 w - a6", 1, {}},
         // Counters that are not numbers.
-        {"4k3/8/8/8/8/8/8/4K3 w - - x 7", "4k3/8/8/8/8/8/8/4K3 w - - 0 7", 7, {"halfmove clock 'x' dropped: not a number"}},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 3 -5", "4k3/8/8/8/8/8/8/4K3 w - -", 1, {"fullmove number '-5' dropped: not a number"}},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 1.5 twelve", "4k3/8/8/8/8/8/8/4K3 w - -", 1,
+        {"4k3/8/8/8/8/8/8/4K3 w - - x 7",
+         "4k3/8/8/8/8/8/8/4K3 w - - 0 7",
+         7,
+         {"halfmove clock 'x' dropped: not a number"}},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 3 -5",
+         "4k3/8/8/8/8/8/8/4K3 w - -",
+         1,
+         {"fullmove number '-5' dropped: not a number"}},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 1.5 twelve",
+         "4k3/8/8/8/8/8/8/4K3 w - -",
+         1,
          {"halfmove clock '1.5' dropped: not a number", "fullmove number 'twelve' dropped: not a number"}},
     };
     InitBoardTest();

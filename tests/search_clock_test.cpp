@@ -55,8 +55,12 @@ TEST(SearchClock, UsableClockKeepsTheOverheadAndFivePercent) {
     const struct {
         int64_t clockMs, overheadMs, usable;
     } cases[] = {
-        {2000, 30, 2000 - 30 - 100}, {60000, 30, 60000 - 30 - 3000}, {2000, 100, 2000 - 100 - 100},
-        {19, 0, 19},                 {0, 30, -30},                   {100, 5000, 100 - 5000 - 5},
+        {2000, 30, 2000 - 30 - 100},
+        {60000, 30, 60000 - 30 - 3000},
+        {2000, 100, 2000 - 100 - 100},
+        {19, 0, 19},
+        {0, 30, -30},
+        {100, 5000, 100 - 5000 - 5},
     };
     for (const auto& c : cases) EXPECT_EQ(UsableClockMs(c.clockMs, c.overheadMs), c.usable) << c.clockMs;
 }

@@ -34,7 +34,8 @@ TEST(SearchGame, MateGivenAndSuffered) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        const EngineRun r = RunEngineUntil({"xboard", "new", std::string("setboard ") + c.fen, "sd 6", "go"}, c.expected.back());
+        const EngineRun r =
+            RunEngineUntil({"xboard", "new", std::string("setboard ") + c.fen, "sd 6", "go"}, c.expected.back());
         EXPECT_EQ(r.status, 0);
         size_t at = 0;
         for (const std::string& line : c.expected) {
