@@ -193,7 +193,8 @@ static bool ListeningStopped() { return stopHeld; }
 
 bool SearchAbandoned() { return abandoned; }
 
-// Looks behind a waiting line for the lines that cannot wait: one that ends the search, or "?".
+// Looks behind a waiting line for what cannot wait: a line that ends the search, "?", or the end of input,
+// which stops the search as "?" does.
 static void LookPastWaitingLines() {
     char line[InputPieceLength + 1];
     for (int i = 1; PeekWaitingLine(i, line, sizeof line); i++) {
@@ -204,6 +205,7 @@ static void LookPastWaitingLines() {
             return;
         }
     }
+    if (InputEnded()) stopHeld = true;
 }
 
 // Takes and handles the waiting lines that leave the search running; stops it for the others.
@@ -211,8 +213,8 @@ static void ListenToWaitingLines() {
     char line[InputPieceLength + 1];
     while (!stopHeld && InputPending()) {
         if (!PeekInputLine(line, sizeof line)) {
-            // End of input: a ponder search ends; the engine's own search plays its move first.
-            if (ponderListening) stopHeld = true;
+            // End of input: a ponder search ends; the engine's own search stops as on "?" and plays its move.
+            stopHeld = true;
             return;
         }
         if (ponderListening && PonderLineIsHit(line)) {

@@ -73,6 +73,8 @@ static bool analyseModeOption = false;
 // The position as its last "position" command gave it: the base and the move words played from it.
 static std::string positionBase;
 static std::vector<std::string> playedWords;
+// Why the last "position" command was refused ("" when it was taken): "go" then searches nothing.
+static std::string positionRejection;
 
 // The running search.
 static int searching = 0;
@@ -225,6 +227,7 @@ static void NewGame() {
     }
     positionBase = "startpos";
     playedWords.clear();
+    positionRejection.clear();
 }
 
 // Starts a new game unless one has been set up.
@@ -326,6 +329,13 @@ static void CommandSetoption(const char* args) {
 
 // ---- Positions ------------------------------------------------------------------------------------------
 
+// Refuses a "position" command: one "info string" line with the reason (and, when unchanged is set, that the
+// position stays as it was); the reason is kept for the next "go".
+static void RefusePosition(const char* reason, bool unchanged) {
+    printf("info string position: %s%s\n", reason, unchanged ? "; the position is unchanged" : "");
+    positionRejection = reason;
+}
+
 // True when word has the form of a UCI move: two squares and an optional promotion letter.
 static bool IsMoveWord(const char* word) {
     const size_t n = strlen(word);
@@ -365,14 +375,16 @@ static bool PlayWords(const std::vector<std::string>& words, size_t from) {
     bool ok = true;
     for (; played < words.size(); played++) {
         Move m = Move{0, 0, 0, 0, 0};
+        char reason[128];
         if (pos.ply >= MaxGamePlies - 1) {
-            printf("info string position: more moves than the %d plies a game may have; the position is unchanged\n",
-                   MaxGamePlies);
+            snprintf(reason, sizeof reason, "more moves than the %d plies a game may have", MaxGamePlies);
+            RefusePosition(reason, true);
             ok = false;
             break;
         }
         if (!FindLegalMove(words[played].c_str(), &m)) {
-            printf("info string position: illegal move %s; the position is unchanged\n", words[played].c_str());
+            snprintf(reason, sizeof reason, "illegal move %s", words[played].c_str());
+            RefusePosition(reason, true);
             ok = false;
             break;
         }
@@ -413,8 +425,11 @@ static void PlayFromNewBase(const std::string& base, const std::vector<std::stri
     for (int i = 0; i < ScaledTableCount; i++) savedTables[i] = *scaledTables[i];
     char reason[128] = "";
     const char* fen = base == "startpos" ? StartFen : base.c_str();
-    if (!SetupFromFen(fen, reason, sizeof reason)) {
-        printf("info string position: bad FEN (%s); the position is unchanged\n", reason);
+    FenDrops drops;
+    if (!SetupFromFen(fen, reason, sizeof reason, &drops)) {
+        char text[160];
+        snprintf(text, sizeof text, "bad FEN (%s)", reason);
+        RefusePosition(text, true);
         return;
     }
     if (!PlayWords(words, 0)) {
@@ -422,6 +437,7 @@ static void PlayFromNewBase(const std::string& base, const std::vector<std::stri
         for (int i = 0; i < ScaledTableCount; i++) *scaledTables[i] = savedTables[i];
         return;
     }
+    for (int i = 0; i < drops.count; i++) printf("info string position: FEN %s\n", drops.text[i]);
     positionBase = base;
     playedWords = words;
     game.positionEdited = 1;
@@ -430,11 +446,12 @@ static void PlayFromNewBase(const std::string& base, const std::vector<std::stri
 // "position startpos | fen FEN [moves m1 m2 ...]".
 static void CommandPosition(const char* args) {
     EnsureGameReady();
+    positionRejection.clear();
     char word[256];
     const char* p = args;
     std::string base;
     if (!NextWord(&p, word, sizeof word) || (strcmp(word, "startpos") != 0 && strcmp(word, "fen") != 0)) {
-        fputs("info string position: expected 'startpos' or 'fen'\n", stdout);
+        RefusePosition("expected 'startpos' or 'fen'", false);
         return;
     }
     bool moves = false;
@@ -442,7 +459,8 @@ static void CommandPosition(const char* args) {
         base = "startpos";
         if (NextWord(&p, word, sizeof word)) {
             if (strcmp(word, "moves") != 0) {
-                printf("info string position: unexpected '%s' after startpos\n", word);
+                const std::string reason = std::string("unexpected '") + word + "' after startpos";
+                RefusePosition(reason.c_str(), false);
                 return;
             }
             moves = true;
@@ -453,14 +471,15 @@ static void CommandPosition(const char* args) {
             base += word;
         }
         if (base.empty()) {
-            fputs("info string position: 'fen' without a FEN\n", stdout);
+            RefusePosition("'fen' without a FEN", false);
             return;
         }
     }
     std::vector<std::string> words;
     while (moves && NextWord(&p, word, sizeof word)) {
         if (!IsMoveWord(word)) {
-            printf("info string position: malformed move '%s'; the position is unchanged\n", word);
+            const std::string reason = std::string("malformed move '") + word + "'";
+            RefusePosition(reason.c_str(), true);
             return;
         }
         words.push_back(word);
@@ -542,24 +561,26 @@ static void ParseGo(const char* args, GoRequest* r) {
 }
 
 // The time limits of a request, as if it were not a ponder search. The budget from the clock is the
-// remaining time divided by movestogo (40 without it) plus the increment, less the move overhead, and never
-// more than the clock less the overhead (nor less than a quarter of the share); "movetime" is exact. Without either, no time limit: depth, nodes or
-// mate limit the search, and a request with none of them runs until "stop".
+// remaining time divided by movestogo (40 without it) plus the increment, less the move overhead, at least a
+// quarter of the share; "movetime" is exact. Neither plans past the usable clock (UsableClockMs). Without
+// either, no time limit: depth, nodes or mate limit the search, and a request with none of them runs until
+// "stop".
 static TimedLimits LimitsOf(const GoRequest& r) {
     const int side = pos.sideToMove;
     int64_t clock = r.time[side] >= 0 ? r.time[side] : r.time[side ^ 1];
     const int64_t increment = r.increment[side];
+    const int64_t usable = UsableClockMs(clock, moveOverheadMs);
     TimedLimits limits = {UnlimitedBudget, 0, 0, 0};
     if (r.moveTime >= 0) {
         limits.budget = r.moveTime;
         limits.fixedTime = 1;
-        if (clock >= 0 && limits.budget > clock - moveOverheadMs) limits.budget = clock - moveOverheadMs;
+        if (clock >= 0 && limits.budget > usable) limits.budget = usable;
     } else if (clock >= 0) {
         const int64_t moves = r.movesToGo > 0 ? r.movesToGo : 40;
         limits.budget = clock / moves + increment - moveOverheadMs;
-        if (limits.budget > clock - moveOverheadMs) limits.budget = clock - moveOverheadMs;
         // On a short clock the overhead can eat the whole share: a quarter of the share is kept.
         if (limits.budget < clock / (4 * moves)) limits.budget = clock / (4 * moves);
+        if (limits.budget > usable) limits.budget = usable;
         limits.clockMs = clock;
     } else if (r.depth == 0 && r.nodes == 0 && r.mate == 0) {
         limits.untilStopped = 1;
@@ -585,12 +606,14 @@ static void PonderHit() {
     if (!game.searchUntilStopped && ReadClockMs() >= searchDeadline) stopRequested = 1;
 }
 
-// A line that arrived during a search: "isready", "stop", "ponderhit" and "quit" act at once, others wait.
+// A line that arrived during a search: "stop", "ponderhit", "quit" and an "isready" that no line waits before
+// act at once, others wait.
 static void HandleLineWhileSearching(const char* line) {
     char word[32];
     const char* p = line;
     if (!NextWord(&p, word, sizeof word)) return;
-    if (strcmp(word, "isready") == 0) {
+    if (strcmp(word, "isready") == 0 && heldLines.empty()) {
+        // Behind waiting lines it waits too, and is answered after them.
         fputs("readyok\n", stdout);
     } else if (strcmp(word, "stop") == 0) {
         stopRequested = 1;
@@ -669,6 +692,15 @@ static bool HasLegalMove() {
     return false;
 }
 
+// The answer of a "go" with nothing to search: "bestmove 0000", once "stop" (or "ponderhit") has come when the
+// search would have waited for it.
+static void AnswerWithoutSearch(bool infinite) {
+    searching = 1;
+    WaitUntilStopped(infinite);
+    searching = 0;
+    fputs("bestmove 0000\n", stdout);
+}
+
 // The steps the xboard loop takes before a game search: the endgame switch and the material review, which
 // runs there once "go" counts a move of the engine's among the moves played since the set-up.
 static void PrepareGameSearch() {
@@ -713,11 +745,13 @@ static void CommandGo(const char* args) {
     stopRequested = 0;
     pondering = request.ponder ? 1 : 0;
     ponderLimits = limits;
+    if (!positionRejection.empty()) {
+        printf("info string go: nothing searched, the last position was refused: %s\n", positionRejection.c_str());
+        AnswerWithoutSearch(request.infinite);
+        return;
+    }
     if (!HasLegalMove()) {
-        searching = 1;
-        WaitUntilStopped(request.infinite);
-        searching = 0;
-        fputs("bestmove 0000\n", stdout);
+        AnswerWithoutSearch(request.infinite);
         return;
     }
     int depth = MaxIterationDepth;
@@ -739,7 +773,6 @@ static void CommandGo(const char* args) {
     rootMoveFilterCount = 0;
     game.searchUntilStopped = 0;
     pondering = 0;
-    if (quitRequested) return;
     PrintBestMove(move);
 }
 

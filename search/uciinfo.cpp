@@ -14,13 +14,24 @@ static int lastValue = 0;
 static int lastBound = BoundExact;
 static Move lastFirstMove = Move{0, 0, 0, 0, 0};
 
+// The engine's score of a pawn, and the centipawns UCI reports for it.
+static const int EnginePawnScore = 80;
+static const int CentipawnsPerPawn = 100;
+
+// The engine's score in hundredths of a pawn, rounded half away from zero.
+static int Centipawns(int value) {
+    const int scaled = value * CentipawnsPerPawn;
+    const int half = EnginePawnScore / 2;
+    return (scaled >= 0 ? scaled + half : scaled - half) / EnginePawnScore;
+}
+
 void FormatUciScore(int value, char* out, int size) {
     if (value > MateThreshold) {
         snprintf(out, static_cast<size_t>(size), "mate %d", (MateValue - value + 1) / 2);
     } else if (value < -MateThreshold) {
         snprintf(out, static_cast<size_t>(size), "mate %d", -((MateValue + value) / 2));
     } else {
-        snprintf(out, static_cast<size_t>(size), "cp %d", value);
+        snprintf(out, static_cast<size_t>(size), "cp %d", Centipawns(value));
     }
 }
 

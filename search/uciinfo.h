@@ -6,7 +6,8 @@
 // What a reported score is: the exact value, or a bound from a window the score fell outside.
 enum ScoreBound { BoundExact = 0, BoundLower = 1, BoundUpper = 2 };
 
-// Writes the score as "cp X" or "mate N" (mate given d plies away: (d + 1) / 2; mated: -(d / 2)).
+// Writes the score as "cp X" (hundredths of a pawn) or "mate N" (mate given d plies away: (d + 1) / 2;
+// mated: -(d / 2)).
 void FormatUciScore(int value, char* out, int size);
 // Prints one "info" line for iteration depth with the given score and the variation that starts at line.
 void PrintUciInfo(int depth, int value, int bound, const PathMove* line);

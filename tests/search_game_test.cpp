@@ -10,7 +10,7 @@ namespace {
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(SearchGame, AnswersTheOpponentsMoveWithAMoveAndItsScore) {
-    const EngineRun r = RunEngine({"xboard", "new", "sd 4", "e2e4"});
+    const EngineRun r = RunEngineUntil({"xboard", "new", "sd 4", "e2e4"}, "\nmove ");
     EXPECT_EQ(r.status, 0);
     const size_t move = r.output.find("\nmove ");
     ASSERT_NE(move, std::string::npos) << r.output;
@@ -34,7 +34,8 @@ TEST(SearchGame, MateGivenAndSuffered) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        const EngineRun r = RunEngine({"xboard", "new", std::string("setboard ") + c.fen, "sd 6", "go"});
+        const EngineRun r =
+            RunEngineUntil({"xboard", "new", std::string("setboard ") + c.fen, "sd 6", "go"}, c.expected.back());
         EXPECT_EQ(r.status, 0);
         size_t at = 0;
         for (const std::string& line : c.expected) {

@@ -213,7 +213,8 @@ TEST(UciPosition, MovesInLongAlgebraicAreApplied) {
 }
 
 TEST(UciPosition, RefusedCommandLeavesThePositionAsItWas) {
-    // White mates at once with Qf8 in the base position; each refused command must leave exactly it.
+    // White mates at once with Qf8 in the base position; each refused command must leave exactly it, which
+    // the same base sent again then shows.
     const std::string base = "position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1";
     const char* const refused[] = {
         " moves f1f2 h8h7",                       // the same base, a legal move then an illegal one
@@ -225,6 +226,7 @@ TEST(UciPosition, RefusedCommandLeavesThePositionAsItWas) {
         Send(e, base);
         Send(e, base + tail);
         EXPECT_EQ(RepliesBeforeReady(e).rfind("info string position: ", 0), 0u) << tail;
+        Send(e, base);
         Send(e, "go depth 2");
         EXPECT_EQ(WaitLine(e, "bestmove "), "bestmove f1f8") << tail;
     }
@@ -232,10 +234,91 @@ TEST(UciPosition, RefusedCommandLeavesThePositionAsItWas) {
     Send(e, base);
     Send(e, "position startpos moves e2e4 e7e5 e1e3");
     EXPECT_EQ(RepliesBeforeReady(e), "info string position: illegal move e1e3; the position is unchanged\n");
+    Send(e, base);
     Send(e, "go depth 2");
     EXPECT_EQ(WaitLine(e, "bestmove "), "bestmove f1f8");
     Send(e, "quit");
     EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+}
+
+TEST(UciPosition, GoAfterARefusedPositionSearchesNothing) {
+    struct Case {
+        const char* line;
+        const char* reason;   // as "go" names it
+    };
+    const Case cases[] = {
+        {"position startpos moves e2e4 e7e5 e1e3", "illegal move e1e3"},
+        {"position startpos moves e2e4 e7e9", "malformed move 'e7e9'"},
+        {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "bad FEN (black has 0 kings)"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - e6 0 1",
+         "bad FEN (en-passant square e6 without the pawn that passed over it)"},
+        {"position startpos e2e4", "unexpected 'e2e4' after startpos"},
+        {"position fen", "'fen' without a FEN"},
+        {"position", "expected 'startpos' or 'fen'"},
+    };
+    EngineProcess e = StartUci();
+    for (const Case& c : cases) {
+        Send(e, "position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1");
+        Send(e, c.line);
+        RepliesBeforeReady(e);
+        Send(e, "go depth 3");
+        const std::string expected =
+            std::string("info string go: nothing searched, the last position was refused: ") + c.reason + "\n";
+        EXPECT_EQ(RepliesBeforeReady(e), expected + "bestmove 0000\n") << c.line;
+    }
+    // "go infinite" still waits for "stop"; an accepted position is searched again.
+    Send(e, "go infinite");
+    Send(e, "isready");
+    ASSERT_TRUE(WaitFor(e, "readyok\n"));
+    EXPECT_EQ(e.output.find("bestmove", e.matched), std::string::npos);
+    Send(e, "stop");
+    EXPECT_EQ(WaitLine(e, "bestmove "), "bestmove 0000");
+    Send(e, "position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1");
+    Send(e, "go depth 2");
+    EXPECT_EQ(WaitLine(e, "bestmove "), "bestmove f1f8");
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    ExpectOnlyUciLines(e.output);
+    StopEngine(e);
+}
+
+TEST(UciPosition, HarmlessFenPartsAreDroppedAndNamed) {
+    struct Case {
+        const char* fen;
+        const char* replies;
+        const char* best;   // a pattern: the move shows that the part was dropped and the rest taken
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K3 w KQ - 0 1",
+         "info string position: FEN castling right 'K' dropped: no king and rook on their squares\n",
+         "[a-h][1-8][a-h][1-8]"},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+         "info string position: FEN en-passant square 'e3' dropped: no pawn can capture on it\n",
+         "[a-h]7[a-h][56]|[bg]8[a-h]6"},
+        {"7k/8/6K1/8/8/8/8/5Q2 w - - - -",
+         "info string position: FEN halfmove clock '-' dropped: not a number\n"
+         "info string position: FEN fullmove number '-' dropped: not a number\n",
+         "f1f8"},
+        {"7k/8/6K1/8/8/8/8/5Q2 w - -", "", "f1f8"},
+    };
+    EngineProcess e = StartUci();
+    for (const Case& c : cases) {
+        Send(e, std::string("position fen ") + c.fen);
+        EXPECT_EQ(RepliesBeforeReady(e), c.replies) << c.fen;
+        Send(e, "go depth 2");
+        const std::string best = WaitLine(e, "bestmove ");
+        EXPECT_TRUE(std::regex_match(BestMoveOf(best), std::regex(c.best))) << c.fen << ": " << best;
+    }
+    // The dropped right is gone, the other one stays.
+    Send(e, "position fen 4k3/8/8/8/8/8/8/R3K3 w KQ - 0 1 moves e1g1");
+    EXPECT_EQ(RepliesBeforeReady(e), "info string position: illegal move e1g1; the position is unchanged\n");
+    Send(e, "position fen 4k3/8/8/8/8/8/8/R3K3 w KQ - 0 1 moves e1c1 e8e7 d1d7");
+    EXPECT_EQ(RepliesBeforeReady(e),
+              "info string position: FEN castling right 'K' dropped: no king and rook on their squares\n");
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    ExpectOnlyUciLines(e.output);
     StopEngine(e);
 }
 
@@ -371,10 +454,64 @@ TEST(UciSearch, StopIsReadyAndQuitAreHeardDuringTheSearch) {
     EXPECT_NE(WaitLine(e, "bestmove ", 2000), "");
     Send(e, "go infinite");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const size_t quitAt = e.output.size();
     Send(e, "quit");
     EXPECT_EQ(WaitExit(e, 2000), 0);
+    EXPECT_NE(e.output.find("\nbestmove ", quitAt > 0 ? quitAt - 1 : 0), std::string::npos)
+        << "quit answers the search";
     ExpectOnlyUciLines(e.output);
     StopEngine(e);
+}
+
+namespace {
+
+// The answers of a session in order: "bestmove" for each best move (the move left out), "readyok".
+std::vector<std::string> Answers(const std::string& output) {
+    std::vector<std::string> answers;
+    for (const std::string& line : Lines(AfterBanner(output))) {
+        if (line.rfind("bestmove ", 0) == 0) answers.push_back("bestmove");
+        if (line == "readyok") answers.push_back(line);
+    }
+    return answers;
+}
+
+}   // namespace
+
+TEST(UciSearch, LinesAreAnsweredInOrderAndTheEndOfInputStopsTheSearch) {
+    // "isready" behind waiting lines waits for them; "stop" behind it still acts at once.
+    EngineProcess e = StartUci();
+    Send(e, "position startpos");
+    Send(e, "go infinite");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const size_t from = e.output.size();
+    SendRaw(e, "position startpos moves e2e4\ngo depth 1\nisready\nstop\n");
+    ASSERT_TRUE(WaitFor(e, "readyok\n", 5000)) << e.output.substr(from);
+    const std::vector<std::string> inOrder = {"bestmove", "bestmove", "readyok"};
+    EXPECT_EQ(Answers(e.output.substr(from)), inOrder) << e.output.substr(from);
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+    // Piped sessions: "quit" or the end of input during a search stops it with its best move; the lines
+    // waiting behind the search run after it (their searches stopped at once), then the process ends.
+    struct Case {
+        std::vector<std::string> lines;
+        std::vector<std::string> answers;
+    };
+    const Case cases[] = {
+        {{"uci", "position startpos", "go depth 5", "quit"}, {"bestmove"}},
+        {{"uci", "position startpos", "go infinite"}, {"bestmove"}},
+        {{"uci", "position startpos", "go depth 60"}, {"bestmove"}},
+        {{"uci", "position startpos", "go ponder wtime 600000 btime 600000"}, {"bestmove"}},
+        {{"uci", "position startpos", "go depth 60", "position startpos moves e2e4", "go depth 60", "isready"},
+         {"bestmove", "bestmove", "readyok"}},
+        {{"uci", "position startpos", "go depth 60", "isready", "quit"}, {"readyok", "bestmove"}},
+    };
+    for (const Case& c : cases) {
+        const EngineRun r = RunEngine(c.lines, {"-seed", "7"}, std::nullopt, 5000);
+        EXPECT_EQ(r.status, 0) << c.lines[2] << ": " << r.output;
+        EXPECT_EQ(Answers(r.output), c.answers) << c.lines[2] << ": " << r.output;
+        ExpectOnlyUciLines(r.output);
+    }
 }
 
 TEST(UciSearch, PonderThenPonderhitOrStop) {
@@ -417,15 +554,49 @@ TEST(UciSearch, PonderThenPonderhitOrStop) {
 
 namespace {
 
-// Nodes of the first thinking line of each depth, from xboard thinking lines or UCI info lines.
-std::map<int, unsigned long> FirstNodesByDepth(const std::string& output, bool uci) {
-    const std::regex line(uci ? "^info depth (\\d+) .* nodes (\\d+) " : "^ *(\\d+) -?\\d+ \\d+ (\\d+) ");
-    std::map<int, unsigned long> nodes;
+// The second number that line catches in the first matching line of each depth (the first number).
+std::map<int, long> FirstByDepth(const std::string& output, const std::regex& line) {
+    std::map<int, long> values;
     for (const std::string& l : Lines(output)) {
         std::smatch m;
-        if (std::regex_search(l, m, line)) nodes.emplace(std::stoi(m[1]), std::stoul(m[2]));
+        if (std::regex_search(l, m, line)) values.emplace(std::stoi(m[1]), std::stol(m[2]));
     }
-    return nodes;
+    return values;
+}
+
+// Nodes of the first thinking line of each depth, from xboard thinking lines or UCI info lines.
+std::map<int, long> FirstNodesByDepth(const std::string& output, bool uci) {
+    return FirstByDepth(output,
+                        std::regex(uci ? "^info depth (\\d+) .* nodes (\\d+) " : "^ *(\\d+) -?\\d+ \\d+ (\\d+) "));
+}
+
+// Scores of the first thinking line of each depth: UCI centipawns, or the xboard score in the engine's units.
+std::map<int, long> FirstScoresByDepth(const std::string& output, bool uci) {
+    return FirstByDepth(output,
+                        std::regex(uci ? "^info depth (\\d+) .* score cp (-?\\d+) " : "^ *(\\d+) (-?\\d+) \\d+ \\d+ "));
+}
+
+// The xboard and the UCI output of the same search (depth limit, seed) from a FEN.
+std::pair<std::string, std::string> SearchBothWays(const char* fen, int depth) {
+    EngineProcess x = StartEngine({"-seed", "11"});
+    for (const std::string& line :
+         {std::string("xboard"), std::string("new"), std::string("force"), std::string("post"),
+          std::string("setboard ") + fen, "sd " + std::to_string(depth), std::string("go")})
+        Send(x, line);
+    EXPECT_TRUE(WaitFor(x, "\nmove "));
+    Send(x, "quit");
+    WaitExit(x);
+    EngineProcess u = StartEngine({"-seed", "11"});
+    Send(u, "uci");
+    Send(u, std::string("position fen ") + fen);
+    Send(u, "go depth " + std::to_string(depth));
+    EXPECT_NE(WaitLine(u, "bestmove "), "");
+    Send(u, "quit");
+    WaitExit(u);
+    std::pair<std::string, std::string> outputs(x.output, u.output);
+    StopEngine(x);
+    StopEngine(u);
+    return outputs;
 }
 
 }   // namespace
@@ -577,6 +748,24 @@ TEST(UciPerft, BadDepthsGetOneInfoString) {
     Send(e, "quit");
     EXPECT_EQ(WaitExit(e), 0);
     StopEngine(e);
+}
+
+// UCI scores are hundredths of a pawn: the engine's score (a pawn is 80) times 100 / 80, rounded; the xboard
+// thinking lines keep the engine's score.
+TEST(UciSearch, ScoresAreCentipawns) {
+    const char* const fens[] = {
+        "rnbqkbnr/pppp1ppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // White a clean pawn up
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1",   // White a clean pawn down
+        "r1bqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1",   // Black a knight down
+    };
+    for (const char* fen : fens) {
+        const auto [xboard, uci] = SearchBothWays(fen, 5);
+        const std::map<int, long> engineScores = FirstScoresByDepth(xboard, false);
+        std::map<int, long> expected;
+        for (const auto& [depth, score] : engineScores) expected[depth] = (score * 100 + (score >= 0 ? 40 : -40)) / 80;
+        EXPECT_EQ(engineScores.size(), 5u) << fen << xboard;
+        EXPECT_EQ(FirstScoresByDepth(uci, true), expected) << fen;
+    }
 }
 
 TEST(UciBadInput, EveryLineGetsTheUciBehaviourOrOneInfoString) {
