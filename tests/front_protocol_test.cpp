@@ -51,9 +51,9 @@ TEST(FrontStartup, HelpAndVersionAnswerAndExit) {
     EXPECT_EQ(help.rfind("Usage: velmora", 0), 0u) << help;
     EXPECT_EQ(help.find("VelMora chess engine"), std::string::npos) << help;
     EXPECT_EQ(help.find("pong"), std::string::npos) << help;
-    for (const char* part :
-         {"Usage: velmora", "-hash-N", "-seed N", "-h, --help", "--version", "xboard/WinBoard protocol",
-          "velmora.ini in the working directory at every new game", "README.md"}) {
+    for (const char* part : {"Usage: velmora", "-hash-N", "-seed N", "-h, --help", "--version",
+                             "xboard/WinBoard protocol", "It speaks UCI when the first command is \"uci\"",
+                             "velmora.ini in the working directory at every new game", "README.md"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part << " missing in:\n" << help;
     }
     struct Case {
