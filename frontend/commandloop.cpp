@@ -392,9 +392,6 @@ static void CommandAnalyze() {
         game.positionInvalid = 1;
         printf("tellusererror Illegal position: %s\n", why);
     }
-    fputs("feature done=0\n", stdout);
-    fputs("feature ping=0\n", stdout);
-    fputs("feature done=1\n", stdout);
 }
 
 // "?": the engine moves now.
@@ -528,8 +525,9 @@ static TurnOutcome PlaySearchResult(const Move& move) {
     printf("\nbest move score = %0.2f\n", game.lastScore / 100.0);
     if (game.icsMode) printf("tellics whisper kibitz best move score = %0.2f\n", game.lastScore / 100.0);
     if (game.lastScore == 9999) {
-        // Mate at once: announced, not played; the engine stops playing.
+        // Mate at once: announced with its result line, not played; the engine stops playing.
         fputs("\ncomputer mates\n", stdout);
+        PrintResultLine(MateBy(pos.sideToMove));
         game.engineSide = Black;
         game.forceMode = 1;
         return TurnAgain;
@@ -579,7 +577,8 @@ void CommandLoop() {
     // The loop reads its stream afresh: nothing of an earlier loop's stream is left over.
     ResetInputBuffer();
     commandSeen = 0;
-    // A status request answered from a finished analysis search starts no new search of the same position.
+    // A status request or ping answered after a finished analysis search starts no new search of the same
+    // position.
     bool statusAnswered = false;
     for (;;) {
         // 1. The engine's turn: its colour to move outside force mode, or analysis.
@@ -597,7 +596,7 @@ void CommandLoop() {
         // 9. One line of at most 255 characters; a longer line comes in pieces.
         if (!ReadInputLine(lineBuffer, sizeof lineBuffer)) return;
         if (!HandleLine()) return;
-        statusAnswered = game.analyzeMode &&
-                         (IsStatusRequest(lineBuffer) || (statusAnswered && IsBlankLine(lineBuffer)));
+        statusAnswered = game.analyzeMode && (IsStatusRequest(lineBuffer) || IsPingRequest(lineBuffer) ||
+                                              (statusAnswered && IsBlankLine(lineBuffer)));
     }
 }

@@ -247,15 +247,21 @@ static void ListenToWaitingLines() {
     }
 }
 
-// While analysing: answers "." on the spot and stops the search for any other line.
+// While analysing: answers "." (and "ping", when the command loop listens) on the spot and stops the search
+// for any other line.
 static InputVerdict AnalysisInputCheck() {
     char line[InputPieceLength + 1];
     while (InputPending()) {
         // End of input, or a line the command loop handles: the search ends so that it can.
         if (!PeekInputLine(line, sizeof line)) return InputVerdict::Stop;
-        if (!IsStatusRequest(line) && !IsBlankLine(line)) return InputVerdict::Stop;
+        const bool ping = listening && IsPingRequest(line);
+        if (!ping && !IsStatusRequest(line) && !IsBlankLine(line)) return InputVerdict::Stop;
         ReadInputLine(line, sizeof line);
         if (IsBlankLine(line)) continue;
+        if (ping) {
+            lineHandler(line);
+            continue;
+        }
         if (!game.xboardMode) fputs("\n> ", stdout);
         PrintAnalysisStatus();
     }

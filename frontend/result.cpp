@@ -7,6 +7,7 @@
 #include "frontend/config.h"
 #include "gamecontrol.h"
 #include "position.h"
+#include "search/think.h"
 
 int32_t resignStreak = 0;
 int drawOfferPending = 0;
@@ -109,6 +110,7 @@ bool ApplyDrawClaimRule() {
     if (!drawClaimPending) return false;
     std::printf("[Velmora] claiming draw (insufficiant material)\n");
     std::printf("game is a draw\n");
+    PrintResultLine(GameOutcome::InsufficientMaterial);
     game.engineSide = Black;
     game.forceMode = 1;
     return true;

@@ -77,8 +77,9 @@ static void PrintUsage() {
     fputs(
         "Usage: velmora [-hash-N] [-seed N]\n"
         "       velmora bench\n"
-        "A chess engine for interfaces that speak the xboard/WinBoard protocol (version 2) over\n"
+        "A chess engine for interfaces that speak the xboard/WinBoard protocol (version 2) or UCI over\n"
         "standard input and output; a chess GUI starts it, or type commands at its prompt.\n"
+        "It speaks UCI when the first command is \"uci\", the xboard protocol otherwise.\n"
         "\n"
         "  -hash-N     transposition table size, N one of 3, 6, 12, 22, 32, 82, 164 (default 32)\n"
         "  -seed N     draw the hash keys from seed N (0 to 4294967295) instead of the clock\n"

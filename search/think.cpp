@@ -44,21 +44,20 @@ static void PrintThinkingLine(int d, int score, const PathMove* line, int bound 
     }
     if (!game.postThinking) return;
     const int value = ThinkingScore(score);
-    const int depthField = (d >= 1 && d <= 31) ? d : 0;
     const int centiseconds = ElapsedCentiseconds();
     const unsigned long nodeCount = nodes;
     if (game.positionEdited && analyzeMateFound) {
-        printf("%2d %d %d %lu ", depthField, value, centiseconds, nodeCount);
+        printf("%2d %d %d %lu ", d, value, centiseconds, nodeCount);
         PrintVariation(line);
         printf(" (%s)\n", "--> Shortest mate found!");
     } else if (game.icsMode) {
         printf(
             "tellics whisper kibitz %2d tellics whisper kibitz %d tellics whisper kibitz %d tellics whisper kibitz %lu ",
-            depthField, value, centiseconds, nodeCount);
+            d, value, centiseconds, nodeCount);
         PrintVariation(line);
         fputs("\n", stdout);
     } else {
-        printf("%2d %d %d %lu ", depthField, value, centiseconds, nodeCount);
+        printf("%2d %d %d %lu ", d, value, centiseconds, nodeCount);
         PrintVariation(line);
         fputs("\n", stdout);
     }
@@ -101,15 +100,27 @@ static void MoveToFront(Move* list, PathMove** records, int i) {
     if (records != nullptr) records[0] = record;
 }
 
-// The engine has no legal move: announce mate or stalemate and go into force mode.
+GameOutcome MateBy(uint8_t winner) { return winner == White ? GameOutcome::WhiteMates : GameOutcome::BlackMates; }
+
+void PrintResultLine(GameOutcome outcome) {
+    // UCI has no result lines, and an analysis is no game to end: a result line would end xboard's analysis.
+    if (game.uciMode || game.analyzeMode) return;
+    static const char* const lines[] = {"1-0 {White mates}\n", "0-1 {Black mates}\n", "1/2-1/2 {Stalemate}\n",
+                                        "1/2-1/2 {Insufficient material}\n"};
+    fputs(lines[static_cast<int>(outcome)], stdout);
+}
+
+// The engine has no legal move: announce mate or stalemate with its result line and go into force mode.
 static void ReportNoMove(Move* resultMove) {
     if (IsAttacked(pos.kingSquare[pos.sideToMove], pos.sideToMove ^ 1)) {
         // The engine itself is mated: "computer mates" would claim the win for it.
         fputs("[Velmora] Mate\n", stdout);
         fputs("opponent mates\n", stdout);
+        PrintResultLine(MateBy(static_cast<uint8_t>(pos.sideToMove ^ 1)));
     } else {
         fputs("[Velmora] Stalemate\n", stdout);
         fputs("game is a draw\n", stdout);
+        PrintResultLine(GameOutcome::Stalemate);
     }
     game.engineSide = Black;
     game.moveNowRequested = 1;

@@ -20,3 +20,11 @@ extern int rootMoveFilterCount;
 // While analysing there is no deadline; a line the front end must handle stops any search (searchInputCheck,
 // searchStoppedByInput is then set).
 void Think(int depth, Move* resultMove, int16_t* score);
+
+// How a game ended on the board, for the protocol's result line.
+enum class GameOutcome : uint8_t { WhiteMates, BlackMates, Stalemate, InsufficientMaterial };
+// The outcome of a mate given by the winner's colour.
+GameOutcome MateBy(uint8_t winner);
+// Prints the result line of the outcome ("1-0 {White mates}" and the like); nothing in a UCI session or
+// while analysing.
+void PrintResultLine(GameOutcome outcome);

@@ -259,8 +259,8 @@ EngineRun RunEngine(const std::vector<std::string>& lines, const std::vector<std
 }
 
 EngineRun RunEngineUntil(const std::vector<std::string>& lines, const std::string& until,
-                         const std::vector<std::string>& args) {
-    EngineProcess e = StartEngine(args);
+                         const std::vector<std::string>& args, const std::optional<std::string>& ini) {
+    EngineProcess e = StartEngine(args, ini);
     for (const std::string& line : lines) Send(e, line);
     WaitFor(e, until);
     CloseInput(e);

@@ -71,6 +71,7 @@ EngineRun RunEngine(const std::vector<std::string>& lines, const std::vector<std
                     const std::optional<std::string>& ini = std::nullopt, int timeoutMs = DefaultWaitMs);
 // Like RunEngine, but the input ends only once the output holds until (the end of input stops a search).
 EngineRun RunEngineUntil(const std::vector<std::string>& lines, const std::string& until,
-                         const std::vector<std::string>& args = {});
+                         const std::vector<std::string>& args = {},
+                         const std::optional<std::string>& ini = std::nullopt);
 // The output after the start-up banner and notice (after the first prompt "\n> ").
 std::string AfterBanner(const std::string& output);

@@ -48,8 +48,8 @@ int LastDepth(const std::string& output) {
 // Starts an engine analysing the start position with thinking output on.
 EngineProcess StartAnalysis() {
     EngineProcess e = StartEngine({"-hash-3"});
-    SendRaw(e, "xboard\nnew\nforce\npost\nanalyze\n");
-    EXPECT_TRUE(WaitFor(e, "feature done=1\n"));
+    SendRaw(e, "xboard\nnew\nforce\npost\nanalyze\nping 1\n");
+    EXPECT_TRUE(WaitFor(e, "pong 1\n"));
     return e;
 }
 
@@ -519,7 +519,7 @@ TEST(FrontListen, LinesThatEndTheSearchPlayNoMove) {
         {"setboard", "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\n", ""},
         {"undo", "undo\n", "Undoing move 1. e2-e4 \n"},
         {"remove", "remove\n", ""},
-        {"analyze, then exit", "analyze\n", "feature done=1\n"},
+        {"analyze, then exit", "analyze\nping 5\n", "pong 5\n"},
         {"quit", "quit\n", "velmora terminating!\n"},
     };
     for (const auto& c : cases) {
@@ -533,7 +533,8 @@ TEST(FrontListen, LinesThatEndTheSearchPlayNoMove) {
             EXPECT_EQ(WaitExit(e, PromptMs), 0) << e.output.substr(sent);
         } else {
             if (std::string(c.name).find("analyze") == 0) {
-                ASSERT_TRUE(WaitFor(e, "feature done=1\n", PromptMs)) << e.output.substr(sent);
+                // The ping is answered while the analysis runs.
+                ASSERT_TRUE(WaitFor(e, "pong 5\n", PromptMs)) << e.output.substr(sent);
                 Send(e, "exit");
             }
             Send(e, "ping 6");
@@ -719,8 +720,8 @@ TEST(FrontListen, QuitAndAnalyzeDuringAPonderSearch) {
         EngineProcess e = StartPlaying("");
         StartPondering(e, "st 1");
         const size_t sent = e.output.size();
-        Send(e, "analyze");
-        ASSERT_TRUE(WaitFor(e, "feature done=1\n", PromptMs));
+        SendRaw(e, "analyze\nping 1\n");
+        ASSERT_TRUE(WaitFor(e, "pong 1\n", PromptMs));
         const size_t analysing = e.output.size();
         ASSERT_TRUE(WaitForDepth(e, 2));
         WaitFor(e, "no such text", 200);

@@ -53,7 +53,8 @@ TEST(FrontStartup, HelpAndVersionAnswerAndExit) {
     EXPECT_EQ(help.find("pong"), std::string::npos) << help;
     for (const char* part :
          {"Usage: velmora", "-hash-N", "-seed N", "-h, --help", "--version", "velmora bench", "'N nodes' and 'N nps'",
-          "xboard/WinBoard protocol", "velmora.ini in the working directory at every new game", "README.md"}) {
+          "xboard/WinBoard protocol", "It speaks UCI when the first command is \"uci\"",
+          "velmora.ini in the working directory at every new game", "README.md"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part << " missing in:\n" << help;
     }
     struct Case {

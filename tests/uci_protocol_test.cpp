@@ -344,10 +344,11 @@ TEST(UciSearch, EachGoFormAnswersWithALegalBestMove) {
         // Castling and an underpromotion as UCI writes them, in the best move and the variation.
         {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1", "go depth 2 searchmoves e1g1", "e1g1", " pv e1g1", "", 0},
         {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1", "go depth 2 searchmoves a7a8n", "a7a8n", " pv a7a8n", "", 0},
-        // Mated and stalemated: a depth-0 line and the null move.
-        {"position startpos moves f2f3 e7e5 g2g4 d8h4", "go depth 3", "0000", "info depth 0 score mate 0\\n", "", 0},
+        // Mated and stalemated: a depth-0 line and the null move, no result line (UCI has none).
+        {"position startpos moves f2f3 e7e5 g2g4 d8h4", "go depth 3", "0000", "info depth 0 score mate 0\\n",
+         "(1-0|0-1|1/2-1/2|mates)", 0},
         {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go wtime 1000 btime 1000", "0000",
-         "info depth 0 score cp 0\\n", "", 0},
+         "info depth 0 score cp 0\\n", "(1/2-1/2|draw)", 0},
     };
     EngineProcess e = StartUci();
     for (const Case& c : cases) {
