@@ -81,19 +81,17 @@ static const char* ParsePlacement(const char* s, Piece* squares, char* error, si
 // Move counters above this are read as this (the engine's games are far shorter).
 static constexpr int32_t MaxFullMoveNumber = 1000000;
 
-// Reads an optional move counter into *value (saturating); returns the text after it, or null when it is
-// not a number.
-static const char* ParseCounter(const char* s, const char* name, int32_t* value, char* error, size_t errorSize) {
+// Reads the move counter word at s into *value (saturating); returns the text after the word, and false in
+// *isNumber when the word is not a number.
+static const char* ParseCounter(const char* s, int32_t* value, bool* isNumber) {
     const char* start = s;
     int32_t v = 0;
     for (; *s >= '0' && *s <= '9'; s++) {
         if (v < MaxFullMoveNumber) v = v * 10 + (*s - '0');
     }
-    *value = v < MaxFullMoveNumber ? v : MaxFullMoveNumber;
-    if (s == start || !AtFieldEnd(s)) {
-        snprintf(error, errorSize, "the %s is not a number", name);
-        return nullptr;
-    }
+    *isNumber = s != start && AtFieldEnd(s);
+    while (!AtFieldEnd(s)) s++;
+    if (*isNumber) *value = v < MaxFullMoveNumber ? v : MaxFullMoveNumber;
     return s;
 }
 
@@ -104,7 +102,18 @@ struct FenFields {
     uint8_t rights;
     Square ep;
     int32_t fullMoveNumber;   // 1 when the field is missing
+    FenDrops drops;           // the parts left out
 };
+
+// Longest part of a field quoted in the text that names its drop.
+static constexpr int MaxQuotedLength = 24;
+
+// Names a part left out, the length characters at word: "<what> '<word>' dropped: <why>".
+static void NoteDrop(FenFields& f, const char* what, const char* word, int length, const char* why) {
+    if (f.drops.count >= MaxFenDrops) return;
+    const int n = length < MaxQuotedLength ? length : MaxQuotedLength;
+    snprintf(f.drops.text[f.drops.count++], FenDropTextSize, "%s '%.*s' dropped: %s", what, n, word, why);
+}
 
 // Reads the side-to-move field; returns the text after it or null.
 static const char* ParseSide(const char* s, FenFields& f, char* error, size_t errorSize) {
@@ -120,8 +129,8 @@ static const char* ParseSide(const char* s, FenFields& f, char* error, size_t er
     return s + 1;
 }
 
-// Reads the castling field; each right needs its king and rook on their home squares. Returns the text after
-// it or null.
+// Reads the castling field; a right without its king and rook on their home squares is left out. Returns the
+// text after it or null.
 static const char* ParseCastling(const char* s, FenFields& f, char* error, size_t errorSize) {
     if (AtFieldEnd(s)) {
         snprintf(error, errorSize, "missing castling rights");
@@ -142,8 +151,9 @@ static const char* ParseCastling(const char* s, FenFields& f, char* error, size_
         const Square rookHome = i == 0 ? SqH1 : i == 1 ? SqA1 : i == 2 ? SqH8 : SqA8;
         const int colour = white ? White : Black;
         if (f.squares[kingHome] != (colour | King) || f.squares[rookHome] != (colour | Rook)) {
-            snprintf(error, errorSize, "castling right '%c' without king and rook on their squares", *s);
-            return nullptr;
+            // Harmless to play from: the right could never be used.
+            NoteDrop(f, "castling right", s, 1, "no king and rook on their squares");
+            continue;
         }
         f.rights = static_cast<uint8_t>(f.rights | (1 << i));
     }
@@ -151,7 +161,7 @@ static const char* ParseCastling(const char* s, FenFields& f, char* error, size_
 }
 
 // Reads the en-passant field: a square on the rank the last double step passed, behind the pawn that made
-// it. Returns the text after it or null.
+// it; left out when no pawn of the side to move stands beside that pawn. Returns the text after it or null.
 static const char* ParseEnPassant(const char* s, FenFields& f, char* error, size_t errorSize) {
     if (AtFieldEnd(s)) {
         snprintf(error, errorSize, "missing en-passant square");
@@ -175,25 +185,30 @@ static const char* ParseEnPassant(const char* s, FenFields& f, char* error, size
         snprintf(error, errorSize, "en-passant square %c%d without the pawn that passed over it", s[0], rank);
         return nullptr;
     }
-    f.ep = ep;
+    const int captureRank = f.side == White ? 5 : 4;
+    const Piece capturer = static_cast<Piece>(f.side | Pawn);
+    const bool left = file > 1 && f.squares[MakeSquare(file - 1, captureRank)] == capturer;
+    const bool right = file < 8 && f.squares[MakeSquare(file + 1, captureRank)] == capturer;
+    if (left || right) f.ep = ep;
+    else NoteDrop(f, "en-passant square", s, 2, "no pawn can capture on it");
     return s + 2;
 }
 
 // Reads the optional halfmove and fullmove counters and the end of the text; the fullmove number numbers
-// the moves from here (1 when it is missing or 0), the halfmove clock is not kept. Returns false after an
-// error line.
+// the moves from here (1 when it is missing, 0 or not a number), the halfmove clock is not kept; a counter
+// that is not a number is left out. Returns false after an error line.
 static bool ParseCounters(const char* s, FenFields& f, char* error, size_t errorSize) {
-    s = SkipBlanks(s);
+    static const char* const names[2] = {"halfmove clock", "fullmove number"};
     int32_t halfmoveClock = 0;
+    int32_t* values[2] = {&halfmoveClock, &f.fullMoveNumber};
     f.fullMoveNumber = 1;
-    if (!AtFieldEnd(s)) {
-        s = ParseCounter(s, "halfmove clock", &halfmoveClock, error, errorSize);
-        if (!s) return false;
+    for (int i = 0; i < 2; i++) {
         s = SkipBlanks(s);
-        if (!AtFieldEnd(s)) {
-            s = ParseCounter(s, "fullmove number", &f.fullMoveNumber, error, errorSize);
-            if (!s) return false;
-        }
+        if (AtFieldEnd(s)) break;
+        const char* word = s;
+        bool isNumber = false;
+        s = ParseCounter(s, values[i], &isNumber);
+        if (!isNumber) NoteDrop(f, names[i], word, static_cast<int>(s - word), "not a number");
     }
     while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r') s++;
     if (*s) {
@@ -245,8 +260,9 @@ static void InstallFenPosition(Position& pos, const FenFields& f) {
     MarkPsqSumsExact(pos);
 }
 
-bool SetupFromFen(Position& pos, const char* fen, char* error, size_t errorSize) {
+bool SetupFromFen(Position& pos, const char* fen, char* error, size_t errorSize, FenDrops* drops) {
     if (errorSize > 0) error[0] = '\0';
+    if (drops != nullptr) drops->count = 0;
     FenFields f;
     memset(&f, 0, sizeof f);
     // 1. Piece placement.
@@ -264,5 +280,6 @@ bool SetupFromFen(Position& pos, const char* fen, char* error, size_t errorSize)
     // 6. and 7. Legality, then the position itself.
     if (!FenPositionLegal(pos, f, error, errorSize)) return false;
     InstallFenPosition(pos, f);
+    if (drops != nullptr) *drops = f.drops;
     return true;
 }

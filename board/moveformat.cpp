@@ -1,4 +1,4 @@
-// Move display form: the seven-character text of a move, rendered before the move is played.
+// Move texts: the seven-character display form, rendered before the move is played, and the UCI form.
 #include "board/moveformat.h"
 
 #include <cstring>
@@ -38,4 +38,17 @@ void FormatMove(Position& pos, const Move& m, char out[8]) {
     out[5] = static_cast<char>('0' + RankOf(m.to));
     out[6] = (m.flags & Promotion) ? PromotionLetter(m.promotion) : ' ';
     out[7] = '\0';
+}
+
+void FormatUciMove(const Move& m, char out[6]) {
+    out[0] = static_cast<char>('a' + FileOf(m.from) - 1);
+    out[1] = static_cast<char>('0' + RankOf(m.from));
+    out[2] = static_cast<char>('a' + FileOf(m.to) - 1);
+    out[3] = static_cast<char>('0' + RankOf(m.to));
+    out[4] = 0;
+    if (m.flags & Promotion) {
+        const Piece kind = static_cast<Piece>(m.promotion & ~1);
+        out[4] = kind == Knight ? 'n' : kind == Bishop ? 'b' : kind == Rook ? 'r' : 'q';
+        out[5] = 0;
+    }
 }

@@ -24,6 +24,7 @@
 #include "frontend/uci.h"
 #include "position.h"
 #include "search/think.h"
+#include "search/timecontrol.h"
 #include "search/worker.h"
 #include "settings.h"
 #include "version.h"
@@ -37,8 +38,10 @@ static int commandSeen = 0;
 
 // The budget that stands for "no time limit" (set by "sd"); also the cap of every computed budget.
 static const int64_t UnlimitedBudget = 33554432;
-// Milliseconds kept back from the reported clock when a fixed time per move is capped by it.
+// Milliseconds kept back from the reported clock for sending the move (the overhead of UsableClockMs).
 static const int64_t ClockSafetyMargin = 100;
+// The shortest budget that the clock's cap leaves.
+static const int64_t MinCappedBudget = 10;
 
 // Limits v to [low, high].
 static int64_t Clamp(int64_t v, int64_t low, int64_t high) { return v < low ? low : (v > high ? high : v); }
@@ -152,6 +155,13 @@ static void PrintFeatures() {
     fputs("feature done=1\n", stdout);
 }
 
+// The budget within the usable part of the engine's clock (UsableClockMs), never cut below MinCappedBudget.
+static int64_t WithinClock(int64_t budget) {
+    const int64_t cap = UsableClockMs(static_cast<int64_t>(game.engineClock) * 10, ClockSafetyMargin);
+    if (budget <= cap || budget <= MinCappedBudget) return budget;
+    return cap > MinCappedBudget ? cap : MinCappedBudget;
+}
+
 // "time N": the engine's clock in centiseconds, and the budget of the next search from it.
 static void CommandTime(const char* args) {
     int64_t clock = 0;
@@ -161,18 +171,16 @@ static void CommandTime(const char* args) {
     int64_t budget;
     if (game.fixedTimeMode) {
         // A fixed time per move stays in force; the reported clock only caps it.
-        int64_t cap = static_cast<int64_t>(game.engineClock) * 10 - ClockSafetyMargin;
-        budget = game.fixedTimeBudget < cap ? game.fixedTimeBudget : cap;
-        if (budget < 10) budget = 10;
+        budget = WithinClock(game.fixedTimeBudget);
+        if (budget < MinCappedBudget) budget = MinCappedBudget;
     } else {
         // A divisor of zero or below (time_adjust of 100 or more) would fault: the built-in 60 stands in.
         int64_t divisor = 100 - static_cast<int64_t>(game.timeAdjust);
         if (divisor <= 0) divisor = 100 - 60;
         budget = game.levelIncrement + (game.engineClock / divisor) * 10;
-        // An increment larger than what is left on the clock would give a budget past the flag: the
-        // increment is only credited after the move, so the budget stays within the clock.
-        int64_t cap = static_cast<int64_t>(game.engineClock) * 10 - ClockSafetyMargin;
-        if (game.levelIncrement > 0 && budget > cap) budget = cap > 10 ? cap : 10;
+        // An increment larger than what is left on the clock, or a large time_adjust, would give a budget
+        // past the flag: the increment is only credited after the move, so the budget stays within the clock.
+        budget = WithinClock(budget);
     }
     game.moveTimeBudget = static_cast<int32_t>(Clamp(budget, 0, UnlimitedBudget));
 }
@@ -236,11 +244,14 @@ static void CommandSetboard(const char* args) {
     fen[n] = 0;
     char reason[128];
     reason[0] = 0;
-    if (!SetupFromFen(pos, fen, reason, sizeof reason)) {
+    FenDrops drops;
+    if (!SetupFromFen(pos, fen, reason, sizeof reason, &drops)) {
         // Never "Illegal move" or an "Error" line with "llegal": the interface reads those as a claim.
         printf("tellusererror Illegal position: %s\n", reason);
         return;
     }
+    // The parts left out, as comment lines that the interface shows or ignores.
+    for (int i = 0; i < drops.count; i++) printf("# setboard: FEN %s\n", drops.text[i]);
     game.moveNumber = 0;
     game.positionEdited = 1;
     game.positionInvalid = 0;
@@ -279,6 +290,8 @@ static void CommandGo() {
     if (game.moveNumber > 0) {
         game.moveNumber = game.moveNumber / 2 + (game.engineSide == Black ? 1 : 0);
         int64_t budget = static_cast<int64_t>(game.moveTimeBudget) + 80 - 6 * static_cast<int64_t>(game.moveNumber);
+        // The extra time stays within the reported clock; "sd" keeps its unlimited budget.
+        if (game.engineClock > 0 && game.moveTimeBudget < UnlimitedBudget) budget = WithinClock(budget);
         game.moveTimeBudget = static_cast<int32_t>(Clamp(budget, 0, UnlimitedBudget));
     }
 }
@@ -380,9 +393,6 @@ static void CommandAnalyze() {
         game.positionInvalid = 1;
         printf("tellusererror Illegal position: %s\n", why);
     }
-    fputs("feature done=0\n", stdout);
-    fputs("feature ping=0\n", stdout);
-    fputs("feature done=1\n", stdout);
 }
 
 // "?": the engine moves now.
@@ -516,8 +526,9 @@ static TurnOutcome PlaySearchResult(const Move& move) {
     printf("\nbest move score = %0.2f\n", game.lastScore / 100.0);
     if (game.icsMode) printf("tellics whisper kibitz best move score = %0.2f\n", game.lastScore / 100.0);
     if (game.lastScore == 9999) {
-        // Mate at once: announced, not played; the engine stops playing.
+        // Mate at once: announced with its result line, not played; the engine stops playing.
         fputs("\ncomputer mates\n", stdout);
+        PrintResultLine(MateBy(pos.sideToMove));
         game.engineSide = Black;
         game.forceMode = 1;
         return TurnAgain;
@@ -567,7 +578,8 @@ void CommandLoop() {
     // The loop reads its stream afresh: nothing of an earlier loop's stream is left over.
     ResetInputBuffer();
     commandSeen = 0;
-    // A status request answered from a finished analysis search starts no new search of the same position.
+    // A status request or ping answered after a finished analysis search starts no new search of the same
+    // position.
     bool statusAnswered = false;
     for (;;) {
         // 1. The engine's turn: its colour to move outside force mode, or analysis.
@@ -585,7 +597,7 @@ void CommandLoop() {
         // 9. One line of at most 255 characters; a longer line comes in pieces.
         if (!ReadInputLine(lineBuffer, sizeof lineBuffer)) return;
         if (!HandleLine()) return;
-        statusAnswered = game.analyzeMode &&
-                         (IsStatusRequest(lineBuffer) || (statusAnswered && IsBlankLine(lineBuffer)));
+        statusAnswered = game.analyzeMode && (IsStatusRequest(lineBuffer) || IsPingRequest(lineBuffer) ||
+                                              (statusAnswered && IsBlankLine(lineBuffer)));
     }
 }

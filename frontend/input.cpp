@@ -135,6 +135,11 @@ bool InputPending() {
     return NextPieceLength(InputPieceLength) > 0 || inputEnded;
 }
 
+bool InputEnded() {
+    if (bufferedStream != inputStream) ResetInputBuffer();
+    return inputEnded;
+}
+
 bool PeekWaitingLine(int index, char* buffer, int size) {
     if (size <= 0 || !InputPending()) return false;
     // Whatever the pipe holds joins the buffer; the lines already there stay where they are.

@@ -19,5 +19,7 @@ bool InputPending();
 // Copies the waiting line of the given index (0: the next one) into buffer without taking it or waiting
 // for it; false when fewer lines have arrived. A line longer than size - 1 characters counts in pieces.
 bool PeekWaitingLine(int index, char* buffer, int size);
+// True when the input has ended behind the lines already buffered (as far as has been read).
+bool InputEnded();
 // Forgets everything buffered (a fresh process buffers nothing).
 void ResetInputBuffer();

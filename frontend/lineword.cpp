@@ -16,6 +16,11 @@ bool IsStatusRequest(const char* line) {
     return p[0] == '.' && (p[1] == 0 || isspace(static_cast<unsigned char>(p[1])));
 }
 
+bool IsPingRequest(const char* line) {
+    char word[8];
+    return ReadLineWord(line, word, sizeof word) && strcmp(word, "ping") == 0;
+}
+
 bool ReadLineWord(const char* line, char* out, size_t size) {
     const char* p = SkipBlanks(line);
     size_t n = 0;

@@ -11,5 +11,7 @@ bool IsBlankLine(const char* line);
 bool ReadLineWord(const char* line, char* out, size_t size);
 // True when the line is the status request of analysis: "." as its first word.
 bool IsStatusRequest(const char* line);
+// True when the line is "ping" (with or without its number).
+bool IsPingRequest(const char* line);
 // True when the command loop would take a line with this first word for a move.
 bool LineMayBeMove(const char* line, const char* word);

@@ -195,7 +195,8 @@ static bool ListeningStopped() { return stopHeld; }
 
 bool SearchAbandoned() { return abandoned; }
 
-// Looks behind a waiting line for the lines that cannot wait: one that ends the search, or "?".
+// Looks behind a waiting line for what cannot wait: a line that ends the search, "?", or the end of input,
+// which stops the search as "?" does.
 static void LookPastWaitingLines() {
     char line[InputPieceLength + 1];
     for (int i = 1; PeekWaitingLine(i, line, sizeof line); i++) {
@@ -206,6 +207,7 @@ static void LookPastWaitingLines() {
             return;
         }
     }
+    if (InputEnded()) stopHeld = true;
 }
 
 // Takes and handles the waiting lines that leave the search running; stops it for the others.
@@ -213,8 +215,8 @@ static void ListenToWaitingLines() {
     char line[InputPieceLength + 1];
     while (!stopHeld && InputPending()) {
         if (!PeekInputLine(line, sizeof line)) {
-            // End of input: a ponder search ends; the engine's own search plays its move first.
-            if (ponderListening) stopHeld = true;
+            // End of input: a ponder search ends; the engine's own search stops as on "?" and plays its move.
+            stopHeld = true;
             return;
         }
         if (ponderListening && PonderLineIsHit(line)) {
@@ -247,15 +249,21 @@ static void ListenToWaitingLines() {
     }
 }
 
-// While analysing: answers "." on the spot and stops the search for any other line.
+// While analysing: answers "." (and "ping", when the command loop listens) on the spot and stops the search
+// for any other line.
 static InputVerdict AnalysisInputCheck() {
     char line[InputPieceLength + 1];
     while (InputPending()) {
         // End of input, or a line the command loop handles: the search ends so that it can.
         if (!PeekInputLine(line, sizeof line)) return InputVerdict::Stop;
-        if (!IsStatusRequest(line) && !IsBlankLine(line)) return InputVerdict::Stop;
+        const bool ping = listening && IsPingRequest(line);
+        if (!ping && !IsStatusRequest(line) && !IsBlankLine(line)) return InputVerdict::Stop;
         ReadInputLine(line, sizeof line);
         if (IsBlankLine(line)) continue;
+        if (ping) {
+            lineHandler(line);
+            continue;
+        }
         if (!game.xboardMode) fputs("\n> ", stdout);
         PrintAnalysisStatus();
     }

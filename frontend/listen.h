@@ -8,11 +8,12 @@
 
 // Prints "stat01: TIME NODES DEPTH MOVESLEFT TOTALMOVES [MOVE]" for the running search (or the last one).
 void PrintAnalysisStatus();
-// The search's look at the input (the front end's searchInputCheck). While analysing it answers "." on
-// the spot and stops the search for any other line. During the engine's own search (once StartListening
-// has been called) it answers "ping", applies "post", "nopost", "easy", "hard", "time" and "otim", plays
-// the best move so far on "?", ends the search without a move for "result", "new", "force", "quit",
-// "edit", "setboard", "undo", "remove" and "analyze", and leaves every other line waiting. A ponder
+// The search's look at the input (the front end's searchInputCheck). While analysing it answers "." and
+// "ping" on the spot and stops the search for any other line or the end of input. During the engine's own
+// search (once StartListening has been called) it answers "ping", applies "post", "nopost", "easy", "hard",
+// "time" and "otim", plays the best move so far on "?" or at the end of input (behind waiting lines too), ends
+// the search without a move for "result", "new", "force", "quit", "edit", "setboard", "undo", "remove" and
+// "analyze", and leaves every other line waiting. A ponder
 // search goes on through "ping", "post", "nopost", "time" and "otim", turns into the engine's own search
 // when the predicted move comes, and stops for any other line.
 InputVerdict XboardSearchInputCheck();

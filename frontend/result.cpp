@@ -8,6 +8,7 @@
 #include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 #include "position.h"
+#include "search/think.h"
 
 int32_t resignStreak = 0;
 int drawOfferPending = 0;
@@ -110,6 +111,7 @@ bool ApplyDrawClaimRule() {
     if (!drawClaimPending) return false;
     std::printf("[Velmora] claiming draw (insufficiant material)\n");
     std::printf("game is a draw\n");
+    PrintResultLine(GameOutcome::InsufficientMaterial);
     game.engineSide = Black;
     game.forceMode = 1;
     return true;

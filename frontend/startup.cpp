@@ -1,5 +1,5 @@
 // Program entry: unbuffered streams, a harmless SIGINT, the size and seed options, the usage and version
-// answers, the banner.
+// answers, the bench, the banner.
 #include "frontend/startup.h"
 
 #include <csignal>
@@ -9,6 +9,7 @@
 
 #include "board/movegen.h"
 #include "eval/hashkeys.h"
+#include "frontend/bench.h"
 #include "frontend/commandloop.h"
 #include "frontend/gamesetup.h"
 #include "search/variation.h"
@@ -39,14 +40,15 @@ static bool ParseSeed(const char* text, uint32_t* value) {
 }
 
 // What the command line asks for besides playing.
-enum StartRequest { StartPlay, StartHelp, StartVersion };
+enum StartRequest { StartPlay, StartHelp, StartVersion, StartBench };
 
-// Scans the arguments for the size options, the seed option and the first --help, -h or --version.
+// Scans the arguments for the size options, the seed option and the first --help, -h, --version or bench.
 static StartRequest ReadOptions(int argc, char** argv) {
     int i = 1;
     while (i < argc) {
         if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) return StartHelp;
         if (strcmp(argv[i], "--version") == 0) return StartVersion;
+        if (strcmp(argv[i], "bench") == 0) return StartBench;
         int matched = -1;
         for (int k = 0; k < static_cast<int>(sizeof hashOptions / sizeof hashOptions[0]); k++) {
             if (strcmp(argv[i], hashOptions[k].name) == 0) {
@@ -76,17 +78,29 @@ static StartRequest ReadOptions(int argc, char** argv) {
 static void PrintUsage() {
     fputs(
         "Usage: velmora [-hash-N] [-seed N]\n"
-        "A chess engine for interfaces that speak the xboard/WinBoard protocol (version 2) over\n"
+        "       velmora bench\n"
+        "A chess engine for interfaces that speak the xboard/WinBoard protocol (version 2) or UCI over\n"
         "standard input and output; a chess GUI starts it, or type commands at its prompt.\n"
+        "It speaks UCI when the first command is \"uci\", the xboard protocol otherwise.\n"
         "\n"
         "  -hash-N     transposition table size, N one of 3, 6, 12, 22, 32, 82, 164 (default 32)\n"
         "  -seed N     draw the hash keys from seed N (0 to 4294967295) instead of the clock\n"
         "  -h, --help  show this text and exit\n"
         "  --version   show the name and version and exit\n"
+        "  bench       run velmora-bench's default bench (its positions, depth, table size and keys), print a\n"
+        "              line for each position, then 'N nodes' and 'N nps', and exit\n"
         "\n"
         "Settings are read from velmora.ini in the working directory at every new game.\n"
         "More in README.md: commands, clocks, the configuration keys.\n",
         stdout);
+}
+
+// Runs the bench at its default depth and prints its totals as the last two lines; returns the exit status.
+static int BenchCommand() {
+    const BenchTotals totals = RunBench(DefaultBenchDepth, 0);
+    printf("%llu nodes\n", static_cast<unsigned long long>(totals.nodes));
+    printf("%llu nps\n", static_cast<unsigned long long>(BenchNodesPerSecond(totals)));
+    return 0;
 }
 
 // Installs itself again for the signal it received and does nothing else.
@@ -116,10 +130,11 @@ int EngineMain(int argc, char** argv) {
     setvbuf(stdin, nullptr, _IONBF, 0);
     // 3. An interrupt never stops the engine.
     signal(SIGINT, IgnoreInterrupt);
-    // 4. The command-line options; --help and --version answer and end before the engine starts.
+    // 4. The command-line options; --help, --version and bench answer and end before the engine starts.
     const StartRequest request = ReadOptions(argc, argv);
     if (request == StartHelp) PrintUsage();
     if (request == StartVersion) printf("VelMora %s\n", engineVersion);
+    if (request == StartBench) return BenchCommand();
     if (request != StartPlay) return 0;
     // 5. Banner and notice, then the first prompt.
     PrintBanner();

@@ -15,7 +15,9 @@
 #include "board/fen.h"
 #include "board/legality.h"
 #include "board/makemove.h"
+#include "board/moveformat.h"
 #include "board/movegen.h"
+#include "board/perft.h"
 #include "coreoutput.h"
 #include "eval/evaltables.h"
 #include "frontend/gamesetup.h"
@@ -50,6 +52,9 @@ static const int64_t MaxClockMs = 1000000000;
 static const int64_t MaxMovesToGo = 10000;
 // The budget that stands for "no time limit", as after xboard's "sd".
 static const int64_t UnlimitedBudget = 33554432;
+// Deepest "go perft": the count runs to its end without reading the input. The start position's takes about a
+// minute at 7 plies and days at 10; the deepest counts are for endgames of a few pieces.
+static const int MaxPerftDepth = 12;
 
 static char commandLine[UciLineSize];   // the line being handled
 static char searchLine[UciLineSize];    // a line read while searching
@@ -58,10 +63,16 @@ static std::deque<std::string> heldLines;
 static int hashMegabytes = HashDefaultMb;
 static int hashBitsChosen = 0;   // size choice of "setoption name Hash"; 0: none made
 static int64_t moveOverheadMs = OverheadDefaultMs;
+// The check options: the interface's statements, which change no search (pondering is "go ponder"; an
+// analysis is searched as any other search, there being no book or game rule to switch off).
+static bool ponderOption = false;
+static bool analyseModeOption = false;
 
 // The position as its last "position" command gave it: the base and the move words played from it.
 static std::string positionBase;
 static std::vector<std::string> playedWords;
+// Why the last "position" command was refused ("" when it was taken): "go" then searches nothing.
+static std::string positionRejection;
 
 // The running search.
 static int searching = 0;
@@ -219,6 +230,7 @@ static void NewGame() {
     }
     positionBase = "startpos";
     playedWords.clear();
+    positionRejection.clear();
 }
 
 // Starts a new game unless one has been set up.
@@ -236,28 +248,42 @@ static void PrintIdentification() {
     fputs("option name Clear Hash type button\n", stdout);
     fputs("option name Ponder type check default false\n", stdout);
     printf("option name Move Overhead type spin default %d min 0 max %d\n", OverheadDefaultMs, OverheadMaxMs);
+    fputs("option name UCI_AnalyseMode type check default false\n", stdout);
     fputs("uciok\n", stdout);
 }
 
-// Reads value as a spin value within [low, high]; else one "info string" line and false.
-static bool SpinValue(const char* name, const char* value, int64_t low, int64_t high, int64_t* out) {
+// Reads value as a spin value within [low, high]; else one "info string" line, which names the value that
+// stays (current), and false.
+static bool SpinValue(const char* name, const char* value, int64_t low, int64_t high, int64_t current, int64_t* out) {
     if (!ParseInteger(value, out)) {
-        printf("info string %s: value '%s' is not a number\n", name, value);
+        printf("info string %s: value '%s' is not a number; it stays %lld\n", name, value,
+               static_cast<long long>(current));
         return false;
     }
     if (*out < low || *out > high) {
-        printf("info string %s: value %s is out of range %lld..%lld\n", name, value, static_cast<long long>(low),
-               static_cast<long long>(high));
+        printf("info string %s: value %s is out of range %lld..%lld; it stays %lld\n", name, value,
+               static_cast<long long>(low), static_cast<long long>(high), static_cast<long long>(current));
         return false;
     }
     return true;
+}
+
+// Reads value as a check value, "true" or "false" in any case, into *option; else one "info string" line
+// and the option stays as it was.
+static void CheckValue(const char* name, const char* value, bool* option) {
+    if (SameWord(value, "true") || SameWord(value, "false")) {
+        *option = SameWord(value, "true");
+        return;
+    }
+    printf("info string %s: value '%s' is neither true nor false; it stays %s\n", name, value,
+           *option ? "true" : "false");
 }
 
 // Applies one option; name and value as given (the value may be empty).
 static void ApplyOption(const char* name, const char* value) {
     int64_t v = 0;
     if (SameWord(name, "Hash")) {
-        if (!SpinValue("Hash", value, HashMinMb, HashMaxMb, &v)) return;
+        if (!SpinValue("Hash", value, HashMinMb, HashMaxMb, hashMegabytes, &v)) return;
         if (!ResizeTranspositionTable(HashBitsFor(v))) {
             printf("info string Hash: no memory for %lld MB; the table stays as it was\n", static_cast<long long>(v));
             return;
@@ -269,12 +295,11 @@ static void ApplyOption(const char* name, const char* value) {
     } else if (SameWord(name, "Clear Hash")) {
         ClearTranspositionTable();
     } else if (SameWord(name, "Ponder")) {
-        // The interface asks for pondering with "go ponder"; the option only says that it may.
-        if (!SameWord(value, "true") && !SameWord(value, "false")) {
-            printf("info string Ponder: value '%s' is neither true nor false\n", value);
-        }
+        CheckValue("Ponder", value, &ponderOption);
     } else if (SameWord(name, "Move Overhead")) {
-        if (SpinValue("Move Overhead", value, 0, OverheadMaxMs, &v)) moveOverheadMs = v;
+        if (SpinValue("Move Overhead", value, 0, OverheadMaxMs, moveOverheadMs, &v)) moveOverheadMs = v;
+    } else if (SameWord(name, "UCI_AnalyseMode")) {
+        CheckValue("UCI_AnalyseMode", value, &analyseModeOption);
     } else {
         printf("info string unknown option '%s'\n", name);
     }
@@ -306,6 +331,13 @@ static void CommandSetoption(const char* args) {
 }
 
 // ---- Positions ------------------------------------------------------------------------------------------
+
+// Refuses a "position" command: one "info string" line with the reason (and, when unchanged is set, that the
+// position stays as it was); the reason is kept for the next "go".
+static void RefusePosition(const char* reason, bool unchanged) {
+    printf("info string position: %s%s\n", reason, unchanged ? "; the position is unchanged" : "");
+    positionRejection = reason;
+}
 
 // True when word has the form of a UCI move: two squares and an optional promotion letter.
 static bool IsMoveWord(const char* word) {
@@ -346,14 +378,16 @@ static bool PlayWords(const std::vector<std::string>& words, size_t from) {
     bool ok = true;
     for (; played < words.size(); played++) {
         Move m = Move{0, 0, 0, 0, 0};
+        char reason[128];
         if (pos.ply >= MaxGamePlies - 1) {
-            printf("info string position: more moves than the %d plies a game may have; the position is unchanged\n",
-                   MaxGamePlies);
+            snprintf(reason, sizeof reason, "more moves than the %d plies a game may have", MaxGamePlies);
+            RefusePosition(reason, true);
             ok = false;
             break;
         }
         if (!FindLegalMove(words[played].c_str(), &m)) {
-            printf("info string position: illegal move %s; the position is unchanged\n", words[played].c_str());
+            snprintf(reason, sizeof reason, "illegal move %s", words[played].c_str());
+            RefusePosition(reason, true);
             ok = false;
             break;
         }
@@ -394,8 +428,11 @@ static void PlayFromNewBase(const std::string& base, const std::vector<std::stri
     for (int i = 0; i < ScaledTableCount; i++) savedTables[i] = *scaledTables[i];
     char reason[128] = "";
     const char* fen = base == "startpos" ? StartFen : base.c_str();
-    if (!SetupFromFen(pos, fen, reason, sizeof reason)) {
-        printf("info string position: bad FEN (%s); the position is unchanged\n", reason);
+    FenDrops drops;
+    if (!SetupFromFen(pos, fen, reason, sizeof reason, &drops)) {
+        char text[160];
+        snprintf(text, sizeof text, "bad FEN (%s)", reason);
+        RefusePosition(text, true);
         return;
     }
     if (!PlayWords(words, 0)) {
@@ -403,6 +440,7 @@ static void PlayFromNewBase(const std::string& base, const std::vector<std::stri
         for (int i = 0; i < ScaledTableCount; i++) *scaledTables[i] = savedTables[i];
         return;
     }
+    for (int i = 0; i < drops.count; i++) printf("info string position: FEN %s\n", drops.text[i]);
     positionBase = base;
     playedWords = words;
     game.positionEdited = 1;
@@ -411,11 +449,12 @@ static void PlayFromNewBase(const std::string& base, const std::vector<std::stri
 // "position startpos | fen FEN [moves m1 m2 ...]".
 static void CommandPosition(const char* args) {
     EnsureGameReady();
+    positionRejection.clear();
     char word[256];
     const char* p = args;
     std::string base;
     if (!NextWord(&p, word, sizeof word) || (strcmp(word, "startpos") != 0 && strcmp(word, "fen") != 0)) {
-        fputs("info string position: expected 'startpos' or 'fen'\n", stdout);
+        RefusePosition("expected 'startpos' or 'fen'", false);
         return;
     }
     bool moves = false;
@@ -423,7 +462,8 @@ static void CommandPosition(const char* args) {
         base = "startpos";
         if (NextWord(&p, word, sizeof word)) {
             if (strcmp(word, "moves") != 0) {
-                printf("info string position: unexpected '%s' after startpos\n", word);
+                const std::string reason = std::string("unexpected '") + word + "' after startpos";
+                RefusePosition(reason.c_str(), false);
                 return;
             }
             moves = true;
@@ -434,14 +474,15 @@ static void CommandPosition(const char* args) {
             base += word;
         }
         if (base.empty()) {
-            fputs("info string position: 'fen' without a FEN\n", stdout);
+            RefusePosition("'fen' without a FEN", false);
             return;
         }
     }
     std::vector<std::string> words;
     while (moves && NextWord(&p, word, sizeof word)) {
         if (!IsMoveWord(word)) {
-            printf("info string position: malformed move '%s'; the position is unchanged\n", word);
+            const std::string reason = std::string("malformed move '") + word + "'";
+            RefusePosition(reason.c_str(), true);
             return;
         }
         words.push_back(word);
@@ -523,24 +564,26 @@ static void ParseGo(const char* args, GoRequest* r) {
 }
 
 // The time limits of a request, as if it were not a ponder search. The budget from the clock is the
-// remaining time divided by movestogo (40 without it) plus the increment, less the move overhead, and never
-// more than the clock less the overhead (nor less than a quarter of the share); "movetime" is exact. Without either, no time limit: depth, nodes or
-// mate limit the search, and a request with none of them runs until "stop".
+// remaining time divided by movestogo (40 without it) plus the increment, less the move overhead, at least a
+// quarter of the share; "movetime" is exact. Neither plans past the usable clock (UsableClockMs). Without
+// either, no time limit: depth, nodes or mate limit the search, and a request with none of them runs until
+// "stop".
 static TimedLimits LimitsOf(const GoRequest& r) {
     const int side = pos.sideToMove;
     int64_t clock = r.time[side] >= 0 ? r.time[side] : r.time[side ^ 1];
     const int64_t increment = r.increment[side];
+    const int64_t usable = UsableClockMs(clock, moveOverheadMs);
     TimedLimits limits = {UnlimitedBudget, 0, 0, 0};
     if (r.moveTime >= 0) {
         limits.budget = r.moveTime;
         limits.fixedTime = 1;
-        if (clock >= 0 && limits.budget > clock - moveOverheadMs) limits.budget = clock - moveOverheadMs;
+        if (clock >= 0 && limits.budget > usable) limits.budget = usable;
     } else if (clock >= 0) {
         const int64_t moves = r.movesToGo > 0 ? r.movesToGo : 40;
         limits.budget = clock / moves + increment - moveOverheadMs;
-        if (limits.budget > clock - moveOverheadMs) limits.budget = clock - moveOverheadMs;
         // On a short clock the overhead can eat the whole share: a quarter of the share is kept.
         if (limits.budget < clock / (4 * moves)) limits.budget = clock / (4 * moves);
+        if (limits.budget > usable) limits.budget = usable;
         limits.clockMs = clock;
     } else if (r.depth == 0 && r.nodes == 0 && r.mate == 0) {
         limits.untilStopped = 1;
@@ -566,12 +609,14 @@ static void PonderHit() {
     if (!game.searchUntilStopped && ReadClockMs() >= searchDeadline) stopRequested = 1;
 }
 
-// A line that arrived during a search: "isready", "stop", "ponderhit" and "quit" act at once, others wait.
+// A line that arrived during a search: "stop", "ponderhit", "quit" and an "isready" that no line waits before
+// act at once, others wait.
 static void HandleLineWhileSearching(const char* line) {
     char word[32];
     const char* p = line;
     if (!NextWord(&p, word, sizeof word)) return;
-    if (strcmp(word, "isready") == 0) {
+    if (strcmp(word, "isready") == 0 && heldLines.empty()) {
+        // Behind waiting lines it waits too, and is answered after them.
         fputs("readyok\n", stdout);
     } else if (strcmp(word, "stop") == 0) {
         stopRequested = 1;
@@ -650,6 +695,15 @@ static bool HasLegalMove() {
     return false;
 }
 
+// The answer of a "go" with nothing to search: "bestmove 0000", once "stop" (or "ponderhit") has come when the
+// search would have waited for it.
+static void AnswerWithoutSearch(bool infinite) {
+    searching = 1;
+    WaitUntilStopped(infinite);
+    searching = 0;
+    fputs("bestmove 0000\n", stdout);
+}
+
 // The steps the xboard loop takes before a game search: the endgame switch and the material review, which
 // runs there once "go" counts a move of the engine's among the moves played since the set-up.
 static void PrepareGameSearch() {
@@ -660,20 +714,47 @@ static void PrepareGameSearch() {
     if (pos.ply > 0 && pos.ply / 2 + (pos.sideToMove == Black ? 1 : 0) > 0) ReviewMaterial();
 }
 
-// "go ...": searches the current position within the request's limits and answers "bestmove".
+// "go perft N": one "move: leaves" line per root move and the total, from the perft counter; no "bestmove".
+static void CommandGoPerft(const char* args) {
+    char word[64];
+    const char* p = args;
+    int64_t depth = 0;
+    if (!NextWord(&p, word, sizeof word)) {
+        printf("info string go perft: expected a depth 1..%d\n", MaxPerftDepth);
+        return;
+    }
+    if (!ParseInteger(word, &depth) || depth < 1 || depth > MaxPerftDepth) {
+        printf("info string go perft: '%s' is not a depth 1..%d\n", word, MaxPerftDepth);
+        return;
+    }
+    if (NextWord(&p, word, sizeof word)) printf("info string go perft: '%s' and the rest of the line ignored\n", word);
+    const uint64_t total = PerftDivide(pos, gameLists, static_cast<int>(depth));
+    printf("Nodes searched: %llu\n", static_cast<unsigned long long>(total));
+}
+
+// "go ...": searches the current position within the request's limits and answers "bestmove"; "go perft"
+// counts the move tree instead.
 static void CommandGo(const char* args) {
     EnsureGameReady();
+    char first[16];
+    const char* rest = args;
+    if (NextWord(&rest, first, sizeof first) && strcmp(first, "perft") == 0) {
+        CommandGoPerft(rest);
+        return;
+    }
     GoRequest request;
     ParseGo(args, &request);
     const TimedLimits limits = LimitsOf(request);
     stopRequested = 0;
     pondering = request.ponder ? 1 : 0;
     ponderLimits = limits;
+    if (!positionRejection.empty()) {
+        printf("info string go: nothing searched, the last position was refused: %s\n", positionRejection.c_str());
+        AnswerWithoutSearch(request.infinite);
+        return;
+    }
     if (!HasLegalMove()) {
-        searching = 1;
-        WaitUntilStopped(request.infinite);
-        searching = 0;
-        fputs("bestmove 0000\n", stdout);
+        AnswerWithoutSearch(request.infinite);
         return;
     }
     int depth = MaxIterationDepth;
@@ -695,7 +776,6 @@ static void CommandGo(const char* args) {
     rootMoveFilterCount = 0;
     game.searchUntilStopped = 0;
     pondering = 0;
-    if (quitRequested) return;
     PrintBestMove(move);
 }
 
@@ -739,6 +819,7 @@ void UciSession() {
     hashMegabytes = HashDefaultMb;
     hashBitsChosen = 0;
     moveOverheadMs = OverheadDefaultMs;
+    ponderOption = analyseModeOption = false;
     positionBase = "startpos";
     playedWords.clear();
     searching = stopRequested = pondering = quitRequested = endOfInput = 0;

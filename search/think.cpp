@@ -47,21 +47,20 @@ static void PrintThinkingLine(SearchWorker& w, int d, int score, const PathMove*
     }
     if (!game.postThinking) return;
     const int value = ThinkingScore(score);
-    const int depthField = (d >= 1 && d <= 31) ? d : 0;
     const int centiseconds = ElapsedCentiseconds();
     const unsigned long nodeCount = SearchNodes(w);
     if (game.positionEdited && analyzeMateFound) {
-        CorePrintf("%2d %d %d %lu ", depthField, value, centiseconds, nodeCount);
+        CorePrintf("%2d %d %d %lu ", d, value, centiseconds, nodeCount);
         PrintVariation(line);
         CorePrintf(" (%s)\n", "--> Shortest mate found!");
     } else if (game.icsMode) {
         CorePrintf(
             "tellics whisper kibitz %2d tellics whisper kibitz %d tellics whisper kibitz %d tellics whisper kibitz %lu ",
-            depthField, value, centiseconds, nodeCount);
+            d, value, centiseconds, nodeCount);
         PrintVariation(line);
         CorePrint("\n");
     } else {
-        CorePrintf("%2d %d %d %lu ", depthField, value, centiseconds, nodeCount);
+        CorePrintf("%2d %d %d %lu ", d, value, centiseconds, nodeCount);
         PrintVariation(line);
         CorePrint("\n");
     }
@@ -104,7 +103,17 @@ static void MoveToFront(Move* list, PathMove** records, int i) {
     if (records != nullptr) records[0] = record;
 }
 
-// The engine has no legal move: announce mate or stalemate and go into force mode.
+GameOutcome MateBy(uint8_t winner) { return winner == White ? GameOutcome::WhiteMates : GameOutcome::BlackMates; }
+
+void PrintResultLine(GameOutcome outcome) {
+    // UCI has no result lines, and an analysis is no game to end: a result line would end xboard's analysis.
+    if (game.uciMode || game.analyzeMode) return;
+    static const char* const lines[] = {"1-0 {White mates}\n", "0-1 {Black mates}\n", "1/2-1/2 {Stalemate}\n",
+                                        "1/2-1/2 {Insufficient material}\n"};
+    CorePrint(lines[static_cast<int>(outcome)]);
+}
+
+// The engine has no legal move: announce mate or stalemate with its result line and go into force mode.
 static void ReportNoMove(SearchWorker& w, Move* resultMove) {
     resultMove->from = 0;
     if (w.silent) return;
@@ -112,9 +121,11 @@ static void ReportNoMove(SearchWorker& w, Move* resultMove) {
         // The engine itself is mated: "computer mates" would claim the win for it.
         CorePrint("[Velmora] Mate\n");
         CorePrint("opponent mates\n");
+        PrintResultLine(MateBy(static_cast<uint8_t>(w.pos.sideToMove ^ 1)));
     } else {
         CorePrint("[Velmora] Stalemate\n");
         CorePrint("game is a draw\n");
+        PrintResultLine(GameOutcome::Stalemate);
     }
     game.engineSide = Black;
     game.moveNowRequested = 1;

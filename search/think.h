@@ -23,3 +23,11 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score);
 // SearchRoot of the game's position in mainWorker over the process's table; the piece-square sums that the
 // search rebuilt at its root go back into the game's record.
 void Think(Position& gamePosition, int depth, Move* resultMove, int16_t* score);
+
+// How a game ended on the board, for the protocol's result line.
+enum class GameOutcome : uint8_t { WhiteMates, BlackMates, Stalemate, InsufficientMaterial };
+// The outcome of a mate given by the winner's colour.
+GameOutcome MateBy(uint8_t winner);
+// Prints the result line of the outcome ("1-0 {White mates}" and the like); nothing in a UCI session or
+// while analysing.
+void PrintResultLine(GameOutcome outcome);

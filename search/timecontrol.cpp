@@ -14,6 +14,10 @@ int32_t searchTimeCapMs = 0;
 int32_t searchDepthCap = 0;
 uint32_t searchNodeCap = 0;
 
+int64_t UsableClockMs(int64_t clockMs, int64_t overheadMs) {
+    return clockMs - overheadMs - clockMs * ClockReservePercent / 100;
+}
+
 // A 64-bit steady clock: a 32-bit wall-clock millisecond count would wrap and misjudge deadlines,
 // and the wall clock can jump; deadlines and elapsed times compare the same way on this scale.
 int64_t ReadClockMs() {

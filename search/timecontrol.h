@@ -14,6 +14,12 @@ extern int32_t searchTimeCapMs;   // every search's time, milliseconds, analysis
 extern int32_t searchDepthCap;    // every search's depth limit
 extern uint32_t searchNodeCap;    // nodes after which capture searches stand pat
 
+// The share of the clock that every move leaves untouched, besides the overhead of sending the move.
+constexpr int64_t ClockReservePercent = 5;
+// The most of a clock of clockMs that one move may plan to use: the clock less the overhead and
+// ClockReservePercent of the clock (below zero on a clock shorter than that reserve).
+int64_t UsableClockMs(int64_t clockMs, int64_t overheadMs);
+
 // Milliseconds of a steady clock.
 int64_t ReadClockMs();
 // Seconds of the same clock, as a double.

@@ -1,9 +1,10 @@
-// UCI search output: moves in long algebraic notation and the "info" lines of a search.
+// UCI search output: the scores and "info" lines of a search.
 #include "search/uciinfo.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "board/moveformat.h"
 #include "coreoutput.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
@@ -14,17 +15,15 @@ static int lastValue = 0;
 static int lastBound = BoundExact;
 static Move lastFirstMove = Move{0, 0, 0, 0, 0};
 
-void FormatUciMove(const Move& m, char out[6]) {
-    out[0] = static_cast<char>('a' + FileOf(m.from) - 1);
-    out[1] = static_cast<char>('0' + RankOf(m.from));
-    out[2] = static_cast<char>('a' + FileOf(m.to) - 1);
-    out[3] = static_cast<char>('0' + RankOf(m.to));
-    out[4] = 0;
-    if (m.flags & Promotion) {
-        const Piece kind = static_cast<Piece>(m.promotion & ~1);
-        out[4] = kind == Knight ? 'n' : kind == Bishop ? 'b' : kind == Rook ? 'r' : 'q';
-        out[5] = 0;
-    }
+// The engine's score of a pawn, and the centipawns UCI reports for it.
+static const int EnginePawnScore = 80;
+static const int CentipawnsPerPawn = 100;
+
+// The engine's score in hundredths of a pawn, rounded half away from zero.
+static int Centipawns(int value) {
+    const int scaled = value * CentipawnsPerPawn;
+    const int half = EnginePawnScore / 2;
+    return (scaled >= 0 ? scaled + half : scaled - half) / EnginePawnScore;
 }
 
 void FormatUciScore(int value, char* out, int size) {
@@ -33,7 +32,7 @@ void FormatUciScore(int value, char* out, int size) {
     } else if (value < -MateThreshold) {
         snprintf(out, static_cast<size_t>(size), "mate %d", -((MateValue + value) / 2));
     } else {
-        snprintf(out, static_cast<size_t>(size), "cp %d", value);
+        snprintf(out, static_cast<size_t>(size), "cp %d", Centipawns(value));
     }
 }
 

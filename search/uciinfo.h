@@ -1,4 +1,4 @@
-// UCI search output: moves in long algebraic notation and the "info" lines of a search.
+// UCI search output: the scores and "info" lines of a search.
 #pragma once
 
 #include "alphabeta.h"
@@ -6,9 +6,8 @@
 // What a reported score is: the exact value, or a bound from a window the score fell outside.
 enum ScoreBound { BoundExact = 0, BoundLower = 1, BoundUpper = 2 };
 
-// Writes the move as UCI text ("e2e4", "e7e8q", castling as the king's move "e1g1") into out.
-void FormatUciMove(const Move& m, char out[6]);
-// Writes the score as "cp X" or "mate N" (mate given d plies away: (d + 1) / 2; mated: -(d / 2)).
+// Writes the score as "cp X" (hundredths of a pawn) or "mate N" (mate given d plies away: (d + 1) / 2;
+// mated: -(d / 2)).
 void FormatUciScore(int value, char* out, int size);
 // Prints one "info" line for iteration depth with the given score and the variation that starts at line.
 void PrintUciInfo(SearchWorker& w, int depth, int value, int bound, const PathMove* line);

@@ -81,13 +81,12 @@ TEST(BoardFen, Rejections) {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", "missing castling"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", "missing en-passant"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQxq - 0 1", "castling letter 'x'"},
-        {"rnbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "castling right 'k'"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w kq - 0 1", "white has 0 kings"},
         {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e6 0 1", "wrong rank"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq e3 0 1", "without the pawn"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq z9 0 1", "bad en-passant"},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x 1", "halfmove"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 extra", "unexpected text"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x y extra", "unexpected text"},
         {"4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "white has 2 kings"},
         {"4k3/8/8/8/8/8/8/8 w - - 0 1", "white has 0 kings"},
         {"4k3/8/8/NNNNNNN1/8/PPPPPPPP/8/N3K3 w - - 0 1", "17 pieces"},
@@ -113,6 +112,70 @@ TEST(BoardFen, Rejections) {
         EXPECT_EQ(pos.hashKeyHistory[0].low, key.low) << c.fen;
         EXPECT_EQ(pos.epSquare[0], Sq("d6")) << c.fen;
         EXPECT_EQ(pos.sideToMove, White) << c.fen;
+    }
+}
+
+// Parts that are harmless to play from are left out, each named; the rest of the FEN stands.
+TEST(BoardFen, HarmlessPartsAreDroppedAndNamed) {
+    struct Case {
+        const char* fen;
+        const char* same;   // the FEN that gives the same position and key
+        int firstMoveNumber;
+        std::vector<std::string> drops;
+    };
+    const std::string noRights = "dropped: no king and rook on their squares";
+    const std::string noCapture = "dropped: no pawn can capture on it";
+    const Case cases[] = {
+        {"rnbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+         "rnbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQq -",
+         1,
+         {"castling right 'k' " + noRights}},
+        {"4k3/8/8/8/8/8/8/R3K3 b KQkq - 0 9",
+         "4k3/8/8/8/8/8/8/R3K3 b Q -",
+         9,
+         {"castling right 'K' " + noRights, "castling right 'k' " + noRights, "castling right 'q' " + noRights}},
+        // A double step that no pawn can answer en passant; on the a- and h-files the neighbour is one file only.
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -",
+         1,
+         {"en-passant square 'e3' " + noCapture}},
+        {"4k3/8/8/8/P6p/8/8/4K3 b - a3 0 1", "4k3/8/8/8/P6p/8/8/4K3 b - -", 1, {"en-passant square 'a3' " + noCapture}},
+        {"4k3/8/8/8/p6P/8/8/4K3 b - h3 0 1", "4k3/8/8/8/p6P/8/8/4K3 b - -", 1, {"en-passant square 'h3' " + noCapture}},
+        {"4k3/8/8/pP6/8/8/8/4K3 w - a6 0 1", "4k3/8/8/pP6/8/8/8/4K3 w - a6", 1, {}},
+        // Counters that are not numbers.
+        {"4k3/8/8/8/8/8/8/4K3 w - - x 7",
+         "4k3/8/8/8/8/8/8/4K3 w - - 0 7",
+         7,
+         {"halfmove clock 'x' dropped: not a number"}},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 3 -5",
+         "4k3/8/8/8/8/8/8/4K3 w - -",
+         1,
+         {"fullmove number '-5' dropped: not a number"}},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 1.5 twelve",
+         "4k3/8/8/8/8/8/8/4K3 w - -",
+         1,
+         {"halfmove clock '1.5' dropped: not a number", "fullmove number 'twelve' dropped: not a number"}},
+    };
+    InitBoardTest();
+    for (const Case& c : cases) {
+        std::string error;
+        ASSERT_TRUE(TrySetup(c.same, &error)) << c.same << ": " << error;
+        const HashKey key = pos.hashKeyHistory[0];
+        const uint8_t rights = pos.castlingRights[0];
+        const Square ep = pos.epSquare[0];
+        char text[160];
+        FenDrops drops;
+        testing::internal::CaptureStdout();
+        const bool ok = SetupFromFen(pos, c.fen, text, sizeof text, &drops);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(ok) << c.fen << ": " << text;
+        EXPECT_EQ(pos.castlingRights[0], rights) << c.fen;
+        EXPECT_EQ(pos.epSquare[0], ep) << c.fen;
+        EXPECT_EQ(pos.hashKeyHistory[0].low, key.low) << c.fen;
+        EXPECT_EQ(pos.hashKeyHistory[0].high, key.high) << c.fen;
+        EXPECT_EQ(pos.firstMoveNumber, c.firstMoveNumber) << c.fen;
+        std::vector<std::string> named(drops.text, drops.text + drops.count);
+        EXPECT_EQ(named, c.drops) << c.fen;
     }
 }
 

@@ -258,6 +258,18 @@ EngineRun RunEngine(const std::vector<std::string>& lines, const std::vector<std
     return run;
 }
 
+EngineRun RunEngineUntil(const std::vector<std::string>& lines, const std::string& until,
+                         const std::vector<std::string>& args, const std::optional<std::string>& ini) {
+    EngineProcess e = StartEngine(args, ini);
+    for (const std::string& line : lines) Send(e, line);
+    WaitFor(e, until);
+    CloseInput(e);
+    const int status = WaitExit(e);
+    EngineRun run{e.output, status};
+    StopEngine(e);
+    return run;
+}
+
 std::string AfterBanner(const std::string& output) {
     size_t at = output.find("Type 'quit' to terminate\n\n\n> ");
     if (at == std::string::npos) return output;

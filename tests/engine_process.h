@@ -8,6 +8,7 @@
 //       EXPECT_NE(r.output.find("pong 7\n"), std::string::npos);
 //       EXPECT_EQ(r.status, 0);
 //     With arguments and a configuration file: RunEngine({"new", "quit"}, {"-hash-3"}, "*use_resign 1\n");
+//     A search left to finish before the input ends: RunEngineUntil({"new", "sd 4", "e2e4"}, "\nmove ");
 //
 //   Interactive: start, talk, wait for replies, end.
 //       EngineProcess e = StartEngine({"-hash-3"}, ini_text);   // both arguments optional
@@ -68,5 +69,9 @@ void StopEngine(EngineProcess& e);
 // Starts the engine, sends every line, closes its input and collects its output until it ends.
 EngineRun RunEngine(const std::vector<std::string>& lines, const std::vector<std::string>& args = {},
                     const std::optional<std::string>& ini = std::nullopt, int timeoutMs = DefaultWaitMs);
+// Like RunEngine, but the input ends only once the output holds until (the end of input stops a search).
+EngineRun RunEngineUntil(const std::vector<std::string>& lines, const std::string& until,
+                         const std::vector<std::string>& args = {},
+                         const std::optional<std::string>& ini = std::nullopt);
 // The output after the start-up banner and notice (after the first prompt "\n> ").
 std::string AfterBanner(const std::string& output);

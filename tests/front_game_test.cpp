@@ -120,26 +120,6 @@ TEST(FrontGame, NoSearchOfAnInvalidPositionOrBeyondTheGameLength) {
     InitAll();
 }
 
-TEST(FrontGame, AnalysisHearsInput) {
-    EngineProcess e = StartEngine({"-hash-3", "-seed", "2"});
-    Send(e, "xboard");
-    Send(e, "new");
-    Send(e, "force");
-    Send(e, "analyze");
-    EXPECT_TRUE(WaitFor(e, "feature done=1\n"));
-    // The search runs without a limit; a line is seen and handled while it runs.
-    EXPECT_TRUE(WaitFor(e, " 4 "));
-    Send(e, "ping 9");
-    EXPECT_TRUE(WaitFor(e, "pong 9\n", 5000));
-    Send(e, "e2e4");
-    Send(e, "exit");
-    Send(e, "ping 10");
-    EXPECT_TRUE(WaitFor(e, "pong 10\n", 5000));
-    Send(e, "quit");
-    EXPECT_EQ(WaitExit(e), 0);
-    StopEngine(e);
-}
-
 // Searches started in a stretch of output: runs of depth-1 thinking lines (a later root move that becomes
 // best prints a line of the same depth).
 static int SearchStarts(const std::string& output) {
@@ -160,17 +140,47 @@ static int SearchStarts(const std::string& output) {
     return starts;
 }
 
+TEST(FrontGame, AnalysisHearsInput) {
+    EngineProcess e = StartEngine({"-hash-3", "-seed", "2"});
+    Send(e, "xboard");
+    Send(e, "new");
+    Send(e, "force");
+    Send(e, "ping 8");
+    EXPECT_TRUE(WaitFor(e, "pong 8\n"));
+    const size_t start = e.output.size();
+    Send(e, "analyze");
+    // The search runs without a limit; a line is seen and handled while it runs.
+    EXPECT_TRUE(WaitFor(e, "\n 4 "));
+    Send(e, "ping 9");
+    EXPECT_TRUE(WaitFor(e, "pong 9\n", 5000));
+    // The ping leaves the analysis running: it goes deeper without starting again.
+    EXPECT_TRUE(WaitFor(e, "\n 6 "));
+    EXPECT_EQ(SearchStarts(e.output.substr(start)), 1) << e.output.substr(start);
+    EXPECT_EQ(e.output.find("feature", start), std::string::npos) << e.output.substr(start);
+    Send(e, "e2e4");
+    Send(e, "exit");
+    Send(e, "ping 10");
+    EXPECT_TRUE(WaitFor(e, "pong 10\n", 5000));
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+}
+
 TEST(FrontGame, FinishedAnalysisWaitsForInput) {
     EngineProcess e = StartEngine({"-hash-3", "-seed", "2"});
     Send(e, "xboard");
     Send(e, "new");
     Send(e, "force");
     Send(e, "sd 2");
+    EXPECT_TRUE(WaitFor(e, "depth set to 2\n"));
+    const size_t start = e.output.size();
     Send(e, "analyze");
-    EXPECT_TRUE(WaitFor(e, "feature done=1\n"));
-    // Let the depth-limited search end by itself, then give it time to (wrongly) start again.
+    // Let the depth-limited search end by itself, then give it time to (wrongly) start again; a ping and a
+    // status request are answered without a new search.
     WaitFor(e, "no such text", 1500);
-    size_t start = e.output.find("feature done=1\n");
+    SendRaw(e, "ping 4\n.\n");
+    EXPECT_TRUE(WaitFor(e, "pong 4\nstat01: "));
+    WaitFor(e, "no such text", 500);
     std::string analysis = e.output.substr(start);
     EXPECT_EQ(SearchStarts(analysis), 1) << analysis;
     // A move starts the analysis of the new position.
@@ -180,4 +190,37 @@ TEST(FrontGame, FinishedAnalysisWaitsForInput) {
     Send(e, "quit");
     EXPECT_EQ(WaitExit(e), 0);
     StopEngine(e);
+}
+
+// The only move repeats a position, so each iteration is quick: the analysis runs all 80, and the thinking
+// lines and the status line show the iteration's own number past 31.
+TEST(FrontGame, AnalysisDepthsPast31) {
+    EngineProcess e = StartEngine({"-hash-3", "-seed", "2"});
+    for (const char* line : {"xboard", "new", "force", "setboard 4k3/8/8/8/8/p1p5/P7/K7 w - - 0 1", "a1b1", "e8e7",
+                             "b1a1", "e7e8", "analyze"}) {
+        Send(e, line);
+    }
+    ASSERT_TRUE(WaitFor(e, "\n31 0 ")) << e.output;
+    ASSERT_TRUE(WaitFor(e, "\n32 0 ")) << e.output;
+    ASSERT_TRUE(WaitFor(e, "\n80 0 ")) << e.output;
+    Send(e, ".");
+    EXPECT_TRUE(WaitFor(e, " 80 0 1 a1-b1\n")) << e.output;
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+}
+
+// Analysing a mated or stalemated position tells the texts but no result line: analysis is no game to end.
+TEST(FrontGame, AnalysisOfAFinishedGameGivesNoResultLine) {
+    for (const char* fen : {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "7k/8/6Q1/8/8/8/8/6K1 b - - 0 1"}) {
+        SCOPED_TRACE(fen);
+        const EngineRun r = RunEngine({"xboard", "new", "force", std::string("setboard ") + fen, "analyze", "ping 1"});
+        const std::string out = AfterBanner(r.output);
+        EXPECT_TRUE(out.find("opponent mates\n") != std::string::npos ||
+                    out.find("game is a draw\n") != std::string::npos)
+            << out;
+        EXPECT_NE(out.find("pong 1\n"), std::string::npos) << out;
+        EXPECT_EQ(out.find("1-0"), std::string::npos) << out;
+        EXPECT_EQ(out.find("1/2-1/2"), std::string::npos) << out;
+    }
 }

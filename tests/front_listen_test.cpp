@@ -48,8 +48,8 @@ int LastDepth(const std::string& output) {
 // Starts an engine analysing the start position with thinking output on.
 EngineProcess StartAnalysis() {
     EngineProcess e = StartEngine({"-hash-3"});
-    SendRaw(e, "xboard\nnew\nforce\npost\nanalyze\n");
-    EXPECT_TRUE(WaitFor(e, "feature done=1\n"));
+    SendRaw(e, "xboard\nnew\nforce\npost\nanalyze\nping 1\n");
+    EXPECT_TRUE(WaitFor(e, "pong 1\n"));
     return e;
 }
 
@@ -157,8 +157,8 @@ struct PlayedMove {
 };
 
 PlayedMove PlayPosition(const char* fen, const char* timeControl) {
-    EngineRun r =
-        RunEngine({"xboard", "new", "force", "post", std::string("setboard ") + fen, timeControl, "go"}, {"-hash-3"});
+    EngineRun r = RunEngineUntil({"xboard", "new", "force", "post", std::string("setboard ") + fen, timeControl, "go"},
+                                 "\nmove ", {"-hash-3"});
     PlayedMove played;
     const size_t at = r.output.find("\nmove ");
     if (at == std::string::npos) return played;
@@ -273,6 +273,36 @@ TEST(FrontListen, SetboardMoveNumbers) {
         EngineRun r = RunEngine(lines, {"-hash-3"});
         EXPECT_NE(r.output.find(c.undone), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("Error"), std::string::npos) << r.output;
+    }
+}
+
+// A FEN part that is harmless to play from is dropped with a comment line; the rest of the position stands.
+TEST(FrontListen, SetboardDropsHarmlessParts) {
+    const struct {
+        const char* fen;
+        const char* comments;   // the comment lines, in order
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K3 w KQ - 0 1",
+         "# setboard: FEN castling right 'K' dropped: no king and rook on their squares\n"},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+         "# setboard: FEN en-passant square 'e3' dropped: no pawn can capture on it\n"},
+        {"4k3/8/8/8/8/8/8/R3K3 w Q - x", "# setboard: FEN halfmove clock 'x' dropped: not a number\n"},
+        {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        EngineRun r = RunEngine({"xboard", "new", "force", "ping 1", std::string("setboard ") + c.fen, "ping 2"});
+        const size_t from = r.output.find("pong 1\n");
+        const size_t to = r.output.find("pong 2\n");
+        ASSERT_NE(to, std::string::npos) << r.output;
+        EXPECT_EQ(r.output.substr(from + 7, to - from - 7), std::string("\n") + c.comments) << r.output;
+    }
+    // The right kept is played, the right dropped is not.
+    for (const char* move : {"e1c1", "e1g1"}) {
+        EngineRun r = RunEngine({"xboard", "new", "force", "setboard 4k3/8/8/8/8/8/8/R3K3 w KQ - 0 1", move, "ping 3"});
+        const bool refused = r.output.find("Error (ambiguous move): e1-g1\npong 3\n") != std::string::npos;
+        EXPECT_EQ(refused, std::string(move) == "e1g1") << r.output;
+        EXPECT_EQ(r.output.find("Error", r.output.find("setboard") + 1) == std::string::npos, !refused) << r.output;
     }
 }
 
@@ -439,6 +469,41 @@ TEST(FrontListen, WaitingLineAndMoveNowBehindIt) {
     StopEngine(e);
 }
 
+// The end of input stops the engine's search as "?" does: the move is played and the process ends with its
+// counters, behind waiting lines too and after an analysis.
+TEST(FrontListen, EndOfInputStopsTheSearchAndPlaysItsMove) {
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        int moves;   // "move" lines before the end
+    } cases[] = {
+        {"own search to depth 40", {"xboard", "new", "sd 40", "post", "go"}, 1},
+        {"after an analysis", {"xboard", "new", "sd 40", "analyze", "e2e4", "exit"}, 1},
+        {"a waiting move, then a search for the reply", {"xboard", "new", "st 60", "go", "e7e5"}, 2},
+        {"pondering after the move", {"xboard", "new", "hard", "sd 40", "e2e4"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EngineRun r = RunEngine(c.lines, {"-hash-3"}, std::nullopt, 4 * PromptMs);
+        EXPECT_EQ(r.status, 0) << r.output;
+        int moves = 0;
+        for (size_t at = r.output.find("\nmove "); at != std::string::npos; at = r.output.find("\nmove ", at + 1))
+            moves++;
+        EXPECT_EQ(moves, c.moves) << r.output;
+        EXPECT_NE(r.output.find("Allocated path moves: 0\n"), std::string::npos) << r.output;
+    }
+    // Input that ends while the search runs deep.
+    EngineProcess e = StartPlaying("sd 40\n");
+    Send(e, "e2e4");
+    ASSERT_TRUE(WaitForDepth(e, 4)) << e.output;
+    const size_t closed = e.output.size();
+    CloseInput(e);
+    EXPECT_EQ(WaitExit(e, PromptMs), 0) << e.output.substr(closed);
+    EXPECT_TRUE(IsBlackFirstMove(Trimmed(MoveLineText(e.output, FindMoveLine(e.output, closed)))))
+        << e.output.substr(closed);
+    StopEngine(e);
+}
+
 // The lines that end a game or set up a position end the engine's search without a move, then are
 // handled as ever.
 TEST(FrontListen, LinesThatEndTheSearchPlayNoMove) {
@@ -454,7 +519,7 @@ TEST(FrontListen, LinesThatEndTheSearchPlayNoMove) {
         {"setboard", "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\n", ""},
         {"undo", "undo\n", "Undoing move 1. e2-e4 \n"},
         {"remove", "remove\n", ""},
-        {"analyze, then exit", "analyze\n", "feature done=1\n"},
+        {"analyze, then exit", "analyze\nping 5\n", "pong 5\n"},
         {"quit", "quit\n", "velmora terminating!\n"},
     };
     for (const auto& c : cases) {
@@ -468,7 +533,8 @@ TEST(FrontListen, LinesThatEndTheSearchPlayNoMove) {
             EXPECT_EQ(WaitExit(e, PromptMs), 0) << e.output.substr(sent);
         } else {
             if (std::string(c.name).find("analyze") == 0) {
-                ASSERT_TRUE(WaitFor(e, "feature done=1\n", PromptMs)) << e.output.substr(sent);
+                // The ping is answered while the analysis runs.
+                ASSERT_TRUE(WaitFor(e, "pong 5\n", PromptMs)) << e.output.substr(sent);
                 Send(e, "exit");
             }
             Send(e, "ping 6");
@@ -654,8 +720,8 @@ TEST(FrontListen, QuitAndAnalyzeDuringAPonderSearch) {
         EngineProcess e = StartPlaying("");
         StartPondering(e, "st 1");
         const size_t sent = e.output.size();
-        Send(e, "analyze");
-        ASSERT_TRUE(WaitFor(e, "feature done=1\n", PromptMs));
+        SendRaw(e, "analyze\nping 1\n");
+        ASSERT_TRUE(WaitFor(e, "pong 1\n", PromptMs));
         const size_t analysing = e.output.size();
         ASSERT_TRUE(WaitForDepth(e, 2));
         WaitFor(e, "no such text", 200);

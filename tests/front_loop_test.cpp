@@ -29,16 +29,17 @@ static const ClockCase clockCases[] = {
     {"level 0 0:10 0.1\ntime 1000\n", 1000, 100, 100 + (1000 / 40) * 10, 0},
     {"level 40 5 2\n", 30000, 2000, 0, 0},
     {"level 40 5 2\ntime 30000\n", 30000, 2000, 2000 + 750 * 10, 0},
-    // An increment larger than the clock left: the budget stays within the clock, less a margin.
-    {"level 0 1 5\ntime 200\n", 200, 5000, 2000 - 100, 0},
+    // An increment larger than the clock left: the budget stays within the clock, less 100 ms and 5 %.
+    {"level 0 1 5\ntime 200\n", 200, 5000, 2000 - 100 - 100, 0},
     // Five minutes on the clock give seven and a half seconds.
     {"time 30000\n", 30000, 0, 7500, 0},
     // Decimal seconds per move.
     {"st 0.5\n", 0, 0, 500, 1},
     {"st 60\n", 0, 0, 60000, 1},
-    // Under "st" a clock line caps the fixed budget (less a margin) instead of replacing it.
+    // Under "st" a clock line caps the fixed budget (less the same reserve) instead of replacing it.
     {"st 2\ntime 30000\n", 30000, 0, 2000, 1},
-    {"st 2\ntime 150\n", 150, 0, 1400, 1},
+    {"st 2\ntime 150\n", 150, 0, 1500 - 100 - 75, 1},
+    {"st 2\ntime 5\n", 5, 0, 10, 1},
     // "level" ends the fixed time.
     {"st 2\nlevel 0 1 0\ntime 6000\n", 6000, 0, 1500, 0},
     // Missing and malformed numbers change nothing; negative and huge ones are clamped.
@@ -75,6 +76,11 @@ TEST(FrontLoop, TimeAdjustOfHundredOrMoreUsesTheBuiltInDivisor) {
     game.timeAdjust = 90;
     RunLoop("time 4000\n");
     EXPECT_EQ(game.moveTimeBudget, (4000 / 10) * 10);
+    // A divisor of 1 would plan the whole clock: the reserve of 100 ms and 5 % stays.
+    game = GameControl{};
+    game.timeAdjust = 99;
+    RunLoop("time 4000\n");
+    EXPECT_EQ(game.moveTimeBudget, 40000 - 100 - 2000);
 }
 
 TEST(FrontLoop, DepthTakesTheLowByteSigned) {

@@ -52,7 +52,8 @@ TEST(FrontStartup, HelpAndVersionAnswerAndExit) {
     EXPECT_EQ(help.find("VelMora chess engine"), std::string::npos) << help;
     EXPECT_EQ(help.find("pong"), std::string::npos) << help;
     for (const char* part :
-         {"Usage: velmora", "-hash-N", "-seed N", "-h, --help", "--version", "xboard/WinBoard protocol",
+         {"Usage: velmora", "-hash-N", "-seed N", "-h, --help", "--version", "velmora bench", "'N nodes' and 'N nps'",
+          "xboard/WinBoard protocol", "It speaks UCI when the first command is \"uci\"",
           "velmora.ini in the working directory at every new game", "README.md"}) {
         EXPECT_NE(help.find(part), std::string::npos) << part << " missing in:\n" << help;
     }
@@ -69,6 +70,7 @@ TEST(FrontStartup, HelpAndVersionAnswerAndExit) {
         {"after an unknown argument", {"-x", "--version"}, "VelMora 1.23wb KX\n"},
         {"the first of the two counts", {"--version", "--help"}, "VelMora 1.23wb KX\n"},
         {"the other way round", {"-h", "--version"}, help},
+        {"before bench", {"--help", "bench"}, help},
     };
     for (const Case& c : cases) {
         EngineRun r = RunEngine({"xboard", "ping 1", "new", "go"}, c.args);

@@ -63,7 +63,7 @@ TEST(OddInput, OneSessionSurvivesEveryKindOfBadInput) {
         {"commands that need a position, before any game",
          {"xboard", "?", "draw", "undo", "remove", "e2e4", "undo", "analyze", "exit", "ping 1"},
          {"draw declined!", "ERROR: no moves to take back\n", "ERROR: no moves to take back\n", "Undoing move 1. e2-e4",
-          "feature done=1\n", "pong 1\n"}},
+          "pong 1\n"}},
         {"edit before any game", Join({Edit(legalPieces), {"ping 2"}}), {"pong 2\n"}},
     };
     for (const SessionStep& step : before) RunStep(e, step);

@@ -82,7 +82,7 @@ TEST_F(ResultRules, InsufficientMaterialIsClaimed) {
     testing::internal::CaptureStdout();
     EXPECT_TRUE(ApplyDrawClaimRule());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "[Velmora] claiming draw (insufficiant material)\ngame is a draw\n");
+              "[Velmora] claiming draw (insufficiant material)\ngame is a draw\n1/2-1/2 {Insufficient material}\n");
     EXPECT_EQ(game.forceMode, 1);
 }
 

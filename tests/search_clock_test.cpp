@@ -54,6 +54,22 @@ TEST(SearchClock, HardDeadlineFollowsTheBudgetAndTheClock) {
     game = saved;
 }
 
+// Every clock keeps the move overhead and 5 % of itself: a move of the last one to the time control plans at
+// most the rest.
+TEST(SearchClock, UsableClockKeepsTheOverheadAndFivePercent) {
+    const struct {
+        int64_t clockMs, overheadMs, usable;
+    } cases[] = {
+        {2000, 30, 2000 - 30 - 100},
+        {60000, 30, 60000 - 30 - 3000},
+        {2000, 100, 2000 - 100 - 100},
+        {19, 0, 19},
+        {0, 30, -30},
+        {100, 5000, 100 - 5000 - 5},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UsableClockMs(c.clockMs, c.overheadMs), c.usable) << c.clockMs;
+}
+
 // Past the hard deadline the node search stops itself within a bounded number of nodes.
 TEST(SearchClock, NodeSearchStopsAtTheHardDeadline) {
     testing::internal::CaptureStdout();

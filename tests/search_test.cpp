@@ -118,8 +118,8 @@ TEST_F(SearchTest, NoMoveAtTheRootAnnouncesTheResult) {
         const char* fen;
         const char* lines;
     } cases[] = {
-        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "[Velmora] Mate\nopponent mates\n"},
-        {"7k/8/6Q1/8/8/8/8/6K1 b - - 0 1", "[Velmora] Stalemate\ngame is a draw\n"},
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "[Velmora] Mate\nopponent mates\n1-0 {White mates}\n"},
+        {"7k/8/6Q1/8/8/8/8/6K1 b - - 0 1", "[Velmora] Stalemate\ngame is a draw\n1/2-1/2 {Stalemate}\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -183,7 +183,7 @@ TEST_F(SearchTest, NoIterationReturnsTheFirstOrderedMove) {
 }
 
 // The only root move repeats an earlier position, so every iteration is one draw test: depth 100 runs the
-// 80 iterations it is cut to, and the depth field of those past 31 reads 0.
+// 80 iterations it is cut to, each line showing its own depth.
 TEST_F(SearchTest, DepthIsCutToEighty) {
     Setup("4k3/8/8/8/8/p1p5/P7/K7 w - - 0 1");
     Play(Sq("a1"), Sq("b1"));
@@ -193,11 +193,12 @@ TEST_F(SearchTest, DepthIsCutToEighty) {
     Move move{};
     int16_t score = 1;
     const std::string out = RunThink(100, &move, &score);
-    const std::regex line("(^|\n)( [0-9]|[1-9][0-9]) 0 [0-9]+ [0-9]+  a1-b1 ");
-    const auto count = std::distance(std::sregex_iterator(out.begin(), out.end(), line), std::sregex_iterator());
-    EXPECT_EQ(count, 80) << out;
-    EXPECT_NE(out.find("\n31 0 "), std::string::npos) << out;
-    EXPECT_EQ(out.find("\n32 0 "), std::string::npos) << out;
+    const std::regex line("(^|\n) ?([0-9]+) 0 [0-9]+ [0-9]+  a1-b1 ");
+    int expected = 1;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it) {
+        EXPECT_EQ(std::stoi((*it)[2]), expected++) << out;
+    }
+    EXPECT_EQ(expected, 81) << out;
     EXPECT_EQ(score, 0);
     EXPECT_EQ(move.to, Sq("b1"));
 }

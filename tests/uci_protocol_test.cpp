@@ -1,7 +1,9 @@
 // The UCI protocol as a UCI client sees it: the engine binary driven line by line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -21,6 +23,7 @@ const char* const Handshake =
     "option name Clear Hash type button\n"
     "option name Ponder type check default false\n"
     "option name Move Overhead type spin default 30 min 0 max 5000\n"
+    "option name UCI_AnalyseMode type check default false\n"
     "uciok\n";
 
 long long NowMs() {
@@ -104,18 +107,37 @@ TEST(UciHandshake, OptionsAreCheckedAndAppliedOrRefusedWhole) {
         const char* reply;   // "" when the line is taken silently
     };
     const Case cases[] = {
+        // A refused value leaves the option's value, which the line names; names are taken in any case.
         {"setoption name Hash value 64", ""},
         {"setoption name hash value 1", ""},
-        {"setoption name Hash value 0", "info string Hash: value 0 is out of range 1..40960\n"},
-        {"setoption name Hash value 40961", "info string Hash: value 40961 is out of range 1..40960\n"},
-        {"setoption name Hash value 12MB", "info string Hash: value '12MB' is not a number\n"},
-        {"setoption name Hash", "info string Hash: value '' is not a number\n"},
+        {"setoption name Hash value 0", "info string Hash: value 0 is out of range 1..40960; it stays 1\n"},
+        {"setoption name HASH value 40961", "info string Hash: value 40961 is out of range 1..40960; it stays 1\n"},
+        {"setoption name Hash value 12MB", "info string Hash: value '12MB' is not a number; it stays 1\n"},
+        {"setoption name Hash", "info string Hash: value '' is not a number; it stays 1\n"},
         {"setoption name Clear Hash", ""},
-        {"setoption name Ponder value true", ""},
-        {"setoption name Ponder value yes", "info string Ponder: value 'yes' is neither true nor false\n"},
+        {"setoption name clear hash", ""},
         {"setoption name Move Overhead value 0", ""},
-        {"setoption name Move Overhead value -1", "info string Move Overhead: value -1 is out of range 0..5000\n"},
+        {"setoption name Move Overhead value -1",
+         "info string Move Overhead: value -1 is out of range 0..5000; it stays 0\n"},
+        {"setoption name move OVERHEAD value 250", ""},
+        {"setoption name Move Overhead value 5001",
+         "info string Move Overhead: value 5001 is out of range 0..5000; it stays 250\n"},
+        // Check values are true or false in any case.
+        {"setoption name Ponder value true", ""},
+        {"setoption name Ponder value yes",
+         "info string Ponder: value 'yes' is neither true nor false; it stays true\n"},
+        {"setoption name ponder value FALSE", ""},
+        {"setoption name Ponder", "info string Ponder: value '' is neither true nor false; it stays false\n"},
+        {"setoption name UCI_AnalyseMode value true", ""},
+        {"setoption name UCI_AnalyseMode value 1",
+         "info string UCI_AnalyseMode: value '1' is neither true nor false; it stays true\n"},
+        {"setoption name uci_analysemode value False", ""},
+        {"setoption name UCI_ANALYSEMODE value on",
+         "info string UCI_AnalyseMode: value 'on' is neither true nor false; it stays false\n"},
+        // Unknown names, also near misses of known ones.
         {"setoption name Threads value 4", "info string unknown option 'Threads'\n"},
+        {"setoption name UCI_AnalyzeMode value true", "info string unknown option 'UCI_AnalyzeMode'\n"},
+        {"setoption name MoveOverhead value 10", "info string unknown option 'MoveOverhead'\n"},
         {"setoption value 3", "info string setoption: expected 'name' and an option name\n"},
         {"setoption", "info string setoption: expected 'name' and an option name\n"},
     };
@@ -191,7 +213,8 @@ TEST(UciPosition, MovesInLongAlgebraicAreApplied) {
 }
 
 TEST(UciPosition, RefusedCommandLeavesThePositionAsItWas) {
-    // White mates at once with Qf8 in the base position; each refused command must leave exactly it.
+    // White mates at once with Qf8 in the base position; each refused command must leave exactly it, which
+    // the same base sent again then shows.
     const std::string base = "position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1";
     const char* const refused[] = {
         " moves f1f2 h8h7",                       // the same base, a legal move then an illegal one
@@ -203,6 +226,7 @@ TEST(UciPosition, RefusedCommandLeavesThePositionAsItWas) {
         Send(e, base);
         Send(e, base + tail);
         EXPECT_EQ(RepliesBeforeReady(e).rfind("info string position: ", 0), 0u) << tail;
+        Send(e, base);
         Send(e, "go depth 2");
         EXPECT_EQ(WaitLine(e, "bestmove "), "bestmove f1f8") << tail;
     }
@@ -210,10 +234,91 @@ TEST(UciPosition, RefusedCommandLeavesThePositionAsItWas) {
     Send(e, base);
     Send(e, "position startpos moves e2e4 e7e5 e1e3");
     EXPECT_EQ(RepliesBeforeReady(e), "info string position: illegal move e1e3; the position is unchanged\n");
+    Send(e, base);
     Send(e, "go depth 2");
     EXPECT_EQ(WaitLine(e, "bestmove "), "bestmove f1f8");
     Send(e, "quit");
     EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+}
+
+TEST(UciPosition, GoAfterARefusedPositionSearchesNothing) {
+    struct Case {
+        const char* line;
+        const char* reason;   // as "go" names it
+    };
+    const Case cases[] = {
+        {"position startpos moves e2e4 e7e5 e1e3", "illegal move e1e3"},
+        {"position startpos moves e2e4 e7e9", "malformed move 'e7e9'"},
+        {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "bad FEN (black has 0 kings)"},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - e6 0 1",
+         "bad FEN (en-passant square e6 without the pawn that passed over it)"},
+        {"position startpos e2e4", "unexpected 'e2e4' after startpos"},
+        {"position fen", "'fen' without a FEN"},
+        {"position", "expected 'startpos' or 'fen'"},
+    };
+    EngineProcess e = StartUci();
+    for (const Case& c : cases) {
+        Send(e, "position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1");
+        Send(e, c.line);
+        RepliesBeforeReady(e);
+        Send(e, "go depth 3");
+        const std::string expected =
+            std::string("info string go: nothing searched, the last position was refused: ") + c.reason + "\n";
+        EXPECT_EQ(RepliesBeforeReady(e), expected + "bestmove 0000\n") << c.line;
+    }
+    // "go infinite" still waits for "stop"; an accepted position is searched again.
+    Send(e, "go infinite");
+    Send(e, "isready");
+    ASSERT_TRUE(WaitFor(e, "readyok\n"));
+    EXPECT_EQ(e.output.find("bestmove", e.matched), std::string::npos);
+    Send(e, "stop");
+    EXPECT_EQ(WaitLine(e, "bestmove "), "bestmove 0000");
+    Send(e, "position fen 7k/8/6K1/8/8/8/8/5Q2 w - - 0 1");
+    Send(e, "go depth 2");
+    EXPECT_EQ(WaitLine(e, "bestmove "), "bestmove f1f8");
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    ExpectOnlyUciLines(e.output);
+    StopEngine(e);
+}
+
+TEST(UciPosition, HarmlessFenPartsAreDroppedAndNamed) {
+    struct Case {
+        const char* fen;
+        const char* replies;
+        const char* best;   // a pattern: the move shows that the part was dropped and the rest taken
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K3 w KQ - 0 1",
+         "info string position: FEN castling right 'K' dropped: no king and rook on their squares\n",
+         "[a-h][1-8][a-h][1-8]"},
+        {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+         "info string position: FEN en-passant square 'e3' dropped: no pawn can capture on it\n",
+         "[a-h]7[a-h][56]|[bg]8[a-h]6"},
+        {"7k/8/6K1/8/8/8/8/5Q2 w - - - -",
+         "info string position: FEN halfmove clock '-' dropped: not a number\n"
+         "info string position: FEN fullmove number '-' dropped: not a number\n",
+         "f1f8"},
+        {"7k/8/6K1/8/8/8/8/5Q2 w - -", "", "f1f8"},
+    };
+    EngineProcess e = StartUci();
+    for (const Case& c : cases) {
+        Send(e, std::string("position fen ") + c.fen);
+        EXPECT_EQ(RepliesBeforeReady(e), c.replies) << c.fen;
+        Send(e, "go depth 2");
+        const std::string best = WaitLine(e, "bestmove ");
+        EXPECT_TRUE(std::regex_match(BestMoveOf(best), std::regex(c.best))) << c.fen << ": " << best;
+    }
+    // The dropped right is gone, the other one stays.
+    Send(e, "position fen 4k3/8/8/8/8/8/8/R3K3 w KQ - 0 1 moves e1g1");
+    EXPECT_EQ(RepliesBeforeReady(e), "info string position: illegal move e1g1; the position is unchanged\n");
+    Send(e, "position fen 4k3/8/8/8/8/8/8/R3K3 w KQ - 0 1 moves e1c1 e8e7 d1d7");
+    EXPECT_EQ(RepliesBeforeReady(e),
+              "info string position: FEN castling right 'K' dropped: no king and rook on their squares\n");
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    ExpectOnlyUciLines(e.output);
     StopEngine(e);
 }
 
@@ -239,10 +344,11 @@ TEST(UciSearch, EachGoFormAnswersWithALegalBestMove) {
         // Castling and an underpromotion as UCI writes them, in the best move and the variation.
         {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1", "go depth 2 searchmoves e1g1", "e1g1", " pv e1g1", "", 0},
         {"position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1", "go depth 2 searchmoves a7a8n", "a7a8n", " pv a7a8n", "", 0},
-        // Mated and stalemated: a depth-0 line and the null move.
-        {"position startpos moves f2f3 e7e5 g2g4 d8h4", "go depth 3", "0000", "info depth 0 score mate 0\\n", "", 0},
+        // Mated and stalemated: a depth-0 line and the null move, no result line (UCI has none).
+        {"position startpos moves f2f3 e7e5 g2g4 d8h4", "go depth 3", "0000", "info depth 0 score mate 0\\n",
+         "(1-0|0-1|1/2-1/2|mates)", 0},
         {"position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go wtime 1000 btime 1000", "0000",
-         "info depth 0 score cp 0\\n", "", 0},
+         "info depth 0 score cp 0\\n", "(1/2-1/2|draw)", 0},
     };
     EngineProcess e = StartUci();
     for (const Case& c : cases) {
@@ -349,10 +455,64 @@ TEST(UciSearch, StopIsReadyAndQuitAreHeardDuringTheSearch) {
     EXPECT_NE(WaitLine(e, "bestmove ", 2000), "");
     Send(e, "go infinite");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const size_t quitAt = e.output.size();
     Send(e, "quit");
     EXPECT_EQ(WaitExit(e, 2000), 0);
+    EXPECT_NE(e.output.find("\nbestmove ", quitAt > 0 ? quitAt - 1 : 0), std::string::npos)
+        << "quit answers the search";
     ExpectOnlyUciLines(e.output);
     StopEngine(e);
+}
+
+namespace {
+
+// The answers of a session in order: "bestmove" for each best move (the move left out), "readyok".
+std::vector<std::string> Answers(const std::string& output) {
+    std::vector<std::string> answers;
+    for (const std::string& line : Lines(AfterBanner(output))) {
+        if (line.rfind("bestmove ", 0) == 0) answers.push_back("bestmove");
+        if (line == "readyok") answers.push_back(line);
+    }
+    return answers;
+}
+
+}   // namespace
+
+TEST(UciSearch, LinesAreAnsweredInOrderAndTheEndOfInputStopsTheSearch) {
+    // "isready" behind waiting lines waits for them; "stop" behind it still acts at once.
+    EngineProcess e = StartUci();
+    Send(e, "position startpos");
+    Send(e, "go infinite");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const size_t from = e.output.size();
+    SendRaw(e, "position startpos moves e2e4\ngo depth 1\nisready\nstop\n");
+    ASSERT_TRUE(WaitFor(e, "readyok\n", 5000)) << e.output.substr(from);
+    const std::vector<std::string> inOrder = {"bestmove", "bestmove", "readyok"};
+    EXPECT_EQ(Answers(e.output.substr(from)), inOrder) << e.output.substr(from);
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+    // Piped sessions: "quit" or the end of input during a search stops it with its best move; the lines
+    // waiting behind the search run after it (their searches stopped at once), then the process ends.
+    struct Case {
+        std::vector<std::string> lines;
+        std::vector<std::string> answers;
+    };
+    const Case cases[] = {
+        {{"uci", "position startpos", "go depth 5", "quit"}, {"bestmove"}},
+        {{"uci", "position startpos", "go infinite"}, {"bestmove"}},
+        {{"uci", "position startpos", "go depth 60"}, {"bestmove"}},
+        {{"uci", "position startpos", "go ponder wtime 600000 btime 600000"}, {"bestmove"}},
+        {{"uci", "position startpos", "go depth 60", "position startpos moves e2e4", "go depth 60", "isready"},
+         {"bestmove", "bestmove", "readyok"}},
+        {{"uci", "position startpos", "go depth 60", "isready", "quit"}, {"readyok", "bestmove"}},
+    };
+    for (const Case& c : cases) {
+        const EngineRun r = RunEngine(c.lines, {"-seed", "7"}, std::nullopt, 5000);
+        EXPECT_EQ(r.status, 0) << c.lines[2] << ": " << r.output;
+        EXPECT_EQ(Answers(r.output), c.answers) << c.lines[2] << ": " << r.output;
+        ExpectOnlyUciLines(r.output);
+    }
 }
 
 TEST(UciSearch, PonderThenPonderhitOrStop) {
@@ -395,15 +555,49 @@ TEST(UciSearch, PonderThenPonderhitOrStop) {
 
 namespace {
 
-// Nodes of the first thinking line of each depth, from xboard thinking lines or UCI info lines.
-std::map<int, unsigned long> FirstNodesByDepth(const std::string& output, bool uci) {
-    const std::regex line(uci ? "^info depth (\\d+) .* nodes (\\d+) " : "^ *(\\d+) -?\\d+ \\d+ (\\d+) ");
-    std::map<int, unsigned long> nodes;
+// The second number that line catches in the first matching line of each depth (the first number).
+std::map<int, long> FirstByDepth(const std::string& output, const std::regex& line) {
+    std::map<int, long> values;
     for (const std::string& l : Lines(output)) {
         std::smatch m;
-        if (std::regex_search(l, m, line)) nodes.emplace(std::stoi(m[1]), std::stoul(m[2]));
+        if (std::regex_search(l, m, line)) values.emplace(std::stoi(m[1]), std::stol(m[2]));
     }
-    return nodes;
+    return values;
+}
+
+// Nodes of the first thinking line of each depth, from xboard thinking lines or UCI info lines.
+std::map<int, long> FirstNodesByDepth(const std::string& output, bool uci) {
+    return FirstByDepth(output,
+                        std::regex(uci ? "^info depth (\\d+) .* nodes (\\d+) " : "^ *(\\d+) -?\\d+ \\d+ (\\d+) "));
+}
+
+// Scores of the first thinking line of each depth: UCI centipawns, or the xboard score in the engine's units.
+std::map<int, long> FirstScoresByDepth(const std::string& output, bool uci) {
+    return FirstByDepth(output,
+                        std::regex(uci ? "^info depth (\\d+) .* score cp (-?\\d+) " : "^ *(\\d+) (-?\\d+) \\d+ \\d+ "));
+}
+
+// The xboard and the UCI output of the same search (depth limit, seed) from a FEN.
+std::pair<std::string, std::string> SearchBothWays(const char* fen, int depth) {
+    EngineProcess x = StartEngine({"-seed", "11"});
+    for (const std::string& line :
+         {std::string("xboard"), std::string("new"), std::string("force"), std::string("post"),
+          std::string("setboard ") + fen, "sd " + std::to_string(depth), std::string("go")})
+        Send(x, line);
+    EXPECT_TRUE(WaitFor(x, "\nmove "));
+    Send(x, "quit");
+    WaitExit(x);
+    EngineProcess u = StartEngine({"-seed", "11"});
+    Send(u, "uci");
+    Send(u, std::string("position fen ") + fen);
+    Send(u, "go depth " + std::to_string(depth));
+    EXPECT_NE(WaitLine(u, "bestmove "), "");
+    Send(u, "quit");
+    WaitExit(u);
+    std::pair<std::string, std::string> outputs(x.output, u.output);
+    StopEngine(x);
+    StopEngine(u);
+    return outputs;
 }
 
 }   // namespace
@@ -447,6 +641,131 @@ TEST(UciSearch, GoDepthSearchesTheTreeOfXboardSd) {
         EXPECT_EQ(FirstNodesByDepth(u.output, true), expected) << c.fen << " " << c.moves;
         StopEngine(x);
         StopEngine(u);
+    }
+}
+
+namespace {
+
+// The standard output of a shell command.
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
+// The "move: leaves" lines of text, sorted: the root moves come in the order of the board's piece lists,
+// which differs between a position set up from a FEN and the same position reached by moves.
+std::vector<std::string> SortedDivideLines(const std::string& text) {
+    static const std::regex divide("[a-h][1-8][a-h][1-8][qrbn]?: \\d+");
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(text)) {
+        if (std::regex_match(line, divide)) lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The replies to a "go perft" up to and including its total line ("" on a timeout).
+std::string PerftReplies(EngineProcess& e, const std::string& go) {
+    const size_t from = e.matched;
+    Send(e, go);
+    if (WaitLine(e, "Nodes searched: ").empty()) return "";
+    return e.output.substr(from, e.matched - from);
+}
+
+}   // namespace
+
+TEST(UciPerft, GoPerftCountsEachRootMoveAsThePerftTool) {
+    struct Case {
+        const char* position;   // the UCI command
+        const char* fen;        // the same position for velmora-perft
+        int depth;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"position startpos", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 4, "197281"},
+        // An en-passant capture among the root moves.
+        {"position startpos moves e2e4 a7a6 e4e5 d7d5", "rnbqkbnr/1pp1pppp/p7/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3",
+         3, "24166"},
+        // Black to move after a move from a FEN, with pushing and capturing promotions to every piece.
+        {"position fen r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1 moves c4c5",
+         "r3k2r/Pppp1ppp/1b3nbN/nPP5/BB2P3/q4N2/Pp1P2PP/R2Q1RK1 b kq - 0 1", 3, "60769"},
+    };
+    EngineProcess e = StartUci();
+    for (const Case& c : cases) {
+        Send(e, c.position);
+        const std::string tool = CommandOutput(std::string(VELMORA_BUILD_DIR) + "/velmora-perft --divide \"" + c.fen +
+                                               "\" " + std::to_string(c.depth) + " 2>/dev/null");
+        EXPECT_EQ(Lines(tool).back(), c.total) << c.position;
+        // Twice: a count leaves the position as it was, rights and en-passant square included.
+        for (int count = 1; count <= 2; count++) {
+            const std::string replies = PerftReplies(e, "go perft " + std::to_string(c.depth));
+            const std::vector<std::string> lines = Lines(replies);
+            ASSERT_FALSE(lines.empty()) << c.position;
+            // Only the per-move lines and the total, which velmora-perft's counts and total match.
+            EXPECT_EQ(SortedDivideLines(replies).size() + 1, lines.size()) << replies;
+            EXPECT_EQ(SortedDivideLines(replies), SortedDivideLines(tool)) << c.position << " count " << count;
+            EXPECT_EQ(lines.back(), std::string("Nodes searched: ") + c.total) << c.position << " count " << count;
+        }
+    }
+    // The start position's 20 moves, e2e4 among them with its count of the issue's example.
+    Send(e, "position startpos");
+    const std::string start = PerftReplies(e, "go perft 4");
+    EXPECT_EQ(SortedDivideLines(start).size(), 20u) << start;
+    EXPECT_NE(start.find("\ne2e4: 13160\n"), std::string::npos) << start;
+    EXPECT_EQ(start.find("bestmove"), std::string::npos) << start;
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+}
+
+TEST(UciPerft, BadDepthsGetOneInfoString) {
+    const std::string range = "1..12\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"go perft", "info string go perft: expected a depth " + range},
+        {"go perft 0", "info string go perft: '0' is not a depth " + range},
+        {"go perft -3", "info string go perft: '-3' is not a depth " + range},
+        {"go perft 13", "info string go perft: '13' is not a depth " + range},
+        {"go perft 99999999999999999999999", "info string go perft: '99999999999999999999999' is not a depth " + range},
+        {"go perft four", "info string go perft: 'four' is not a depth " + range},
+        {"go perft 2.5", "info string go perft: '2.5' is not a depth " + range},
+    };
+    EngineProcess e = StartUci();
+    for (const auto& [line, reply] : cases) {
+        Send(e, line);
+        EXPECT_EQ(RepliesBeforeReady(e), reply) << line;
+    }
+    // Words after the depth are named once and the count is made.
+    const std::string extra = PerftReplies(e, "go perft 1 depth 5");
+    EXPECT_EQ(extra.rfind("info string go perft: 'depth' and the rest of the line ignored\n", 0), 0u) << extra;
+    EXPECT_EQ(Lines(extra).back(), "Nodes searched: 20");
+    // The session goes on.
+    Send(e, "go depth 2");
+    EXPECT_NE(WaitLine(e, "bestmove "), "");
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+}
+
+// UCI scores are hundredths of a pawn: the engine's score (a pawn is 80) times 100 / 80, rounded; the xboard
+// thinking lines keep the engine's score.
+TEST(UciSearch, ScoresAreCentipawns) {
+    const char* const fens[] = {
+        "rnbqkbnr/pppp1ppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // White a clean pawn up
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1",   // White a clean pawn down
+        "r1bqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1",   // Black a knight down
+    };
+    for (const char* fen : fens) {
+        const auto [xboard, uci] = SearchBothWays(fen, 5);
+        const std::map<int, long> engineScores = FirstScoresByDepth(xboard, false);
+        std::map<int, long> expected;
+        for (const auto& [depth, score] : engineScores) expected[depth] = (score * 100 + (score >= 0 ? 40 : -40)) / 80;
+        EXPECT_EQ(engineScores.size(), 5u) << fen << xboard;
+        EXPECT_EQ(FirstScoresByDepth(uci, true), expected) << fen;
     }
 }
 

@@ -16,7 +16,12 @@
 #
 # Besides, a short analysis session of a loaded position: xboard sends "."
 # every two seconds, and xboard/check_analysis.py requires a stat01 answer to
-# each, no error line, and an analysis that goes on deepening meanwhile.
+# each, no error line, and an analysis that goes on deepening meanwhile. And
+# three games that end at the engine's turn with xboard's own mate test off,
+# so that the engine's lines decide: a mate it gives, one it suffers and a
+# stalemate; after its old text the engine prints the result line, and
+# xboard/check_result.py requires one result on the engine's word with no
+# second result, forfeit or error.
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,9 +51,32 @@ run_analysis() {
   )
 }
 
+# The games that end at the engine's turn, one after another: name, xboard's
+# mode, the position's index in game_ends.fen. xboard, told no more after the
+# game, is ended by the timeout.
+run_game_ends() {
+  local name mode index dir
+  while read -r name mode index; do
+    dir=$out/ends-$name
+    mkdir -p "$dir/home" "$dir/engine"
+    (
+      cd "$dir" &&
+      HOME=$dir/home timeout -k 5 10 "$xvfb" -a -n "$display" -e "$dir/xvfb.err" \
+        "$xboard" -noGUI -saveSettingsOnExit false -fcp "$engine" -fd "$dir/engine" \
+        -initialMode "$mode" -tc 0:15 -testClaims true -checkMates false \
+        -loadPositionFile "$here/xboard/game_ends.fen" -loadPositionIndex "$index" \
+        -soundProgram true -debug -nameOfDebugFile debug.txt >xboard.out 2>&1
+    )
+  done <<'GAMES'
+mate-given MachineWhite 1
+mated MachineBlack 2
+stalemated MachineBlack 3
+GAMES
+}
+
 # Free Xvfb display numbers differ from run to run; start each match's
 # search at its own number.
-base=$(( 200 + ($$ % 200) * 5 ))
+base=$(( 200 + ($$ % 200) * 6 ))
 parallel=1
 [ "$(nproc 2>/dev/null || echo 2)" -ge 4 ] && parallel=3
 
@@ -59,6 +87,10 @@ display=$(( base + 4 ))
 run_analysis &
 analysis_pid=$!
 [ "$parallel" -gt 1 ] || wait "$analysis_pid"
+display=$(( base + 5 ))
+run_game_ends &
+ends_pid=$!
+[ "$parallel" -gt 1 ] || wait "$ends_pid"
 for i in 0 1 2 3; do
   display=$(( base + i ))
   case ${matches[$i]} in
@@ -72,7 +104,7 @@ for i in 0 1 2 3; do
   pids+=($!)
   [ "$parallel" -gt 1 ] || wait "${pids[-1]}"
 done
-wait "${pids[@]}" "$analysis_pid"
+wait "${pids[@]}" "$analysis_pid" "$ends_pid"
 
 status=0
 echo "xboard matches against fairymax ($(basename "$fairymax")), $(( $(date +%s) - start_time )) s:"
@@ -92,6 +124,10 @@ for name in "${matches[@]}"; do
 done
 echo "xboard analysis session:"
 python3 "$here/xboard/check_analysis.py" "$out/analysis/debug.txt" || status=1
+echo "xboard games that the engine's lines end:"
+python3 "$here/xboard/check_result.py" "mate given" "$out/ends-mate-given" 1-0 "White mates" || status=1
+python3 "$here/xboard/check_result.py" "mated" "$out/ends-mated" 1-0 "White mates" || status=1
+python3 "$here/xboard/check_result.py" "stalemated" "$out/ends-stalemated" 1/2-1/2 "Draw" || status=1
 if [ "$status" -ne 0 ]; then
   echo "xboard match test FAILED; PGN files and debug logs are in $out"
 else

@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "board/fen.h"
-#include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/perft.h"
 #include "frontend/gamesetup.h"
 #include "position.h"
 
@@ -37,57 +37,6 @@ static void EndSilence() {
         close(savedStdout);
         savedStdout = -1;
     }
-}
-
-// Leaves of the tree depth plies deep; the last ply is counted without writing its moves.
-static uint64_t Perft(int depth) {
-    if (depth == 0) return 1;
-    if (depth == 1) return static_cast<uint64_t>(CountMoves(pos));
-    Move* list = nullptr;
-    uint8_t count = 0;
-    GenerateMoves(pos, gameLists, &list, &count);
-    if (count == 0) return 0;
-    uint64_t leaves = 0;
-    for (int i = 0; i < count; i++) {
-        MakeMove(pos, list[i]);
-        leaves += Perft(depth - 1);
-        UnmakeMove(pos);
-    }
-    ReleaseMoveList(gameLists, list);
-    return leaves;
-}
-
-// Coordinate text of a move: e2e4, e7e8q.
-static void CoordinateText(const Move& m, char out[6]) {
-    out[0] = static_cast<char>('a' + FileOf(m.from) - 1);
-    out[1] = static_cast<char>('0' + RankOf(m.from));
-    out[2] = static_cast<char>('a' + FileOf(m.to) - 1);
-    out[3] = static_cast<char>('0' + RankOf(m.to));
-    out[4] = '\0';
-    if (m.flags & Promotion) {
-        out[4] = (m.promotion & Queen) ? 'q' : (m.promotion & Rook) ? 'r' : (m.promotion & Bishop) ? 'b' : 'n';
-        out[5] = '\0';
-    }
-}
-
-// Perft with one line per root move.
-static uint64_t Divide(int depth) {
-    if (depth < 1) return Perft(depth);
-    Move* list = nullptr;
-    uint8_t count = 0;
-    GenerateMoves(pos, gameLists, &list, &count);
-    uint64_t total = 0;
-    for (int i = 0; i < count; i++) {
-        char text[6];
-        CoordinateText(list[i], text);
-        MakeMove(pos, list[i]);
-        const uint64_t leaves = Perft(depth - 1);
-        UnmakeMove(pos);
-        printf("%s: %" PRIu64 "\n", text, leaves);
-        total += leaves;
-    }
-    if (count) ReleaseMoveList(gameLists, list);
-    return total;
 }
 
 // Sets up fen with the set-up output silenced; prints the reason on failure.
@@ -137,7 +86,7 @@ static int RunEpd(const char* path, int maxDepth) {
             uint64_t expected = 0;
             if (sscanf(fields, " D%d %" SCNu64, &depth, &expected) == 2 && depth <= maxDepth) {
                 const auto t0 = std::chrono::steady_clock::now();
-                const uint64_t actual = Perft(depth);
+                const uint64_t actual = Perft(pos, gameLists, depth);
                 const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
                 const bool ok = actual == expected && ListsReleased() && pos.ply == 0;
                 printf("line %d D%d: expected %" PRIu64 ", actual %" PRIu64 " %s (%.2f s)\n", lineNumber, depth,
@@ -192,7 +141,7 @@ int main(int argc, char** argv) {
     const int depth = atoi(positional[1]);
     if (depth < 0 || !Setup(positional[0])) return 2;
     const auto t0 = std::chrono::steady_clock::now();
-    const uint64_t leaves = divide ? Divide(depth) : Perft(depth);
+    const uint64_t leaves = divide ? PerftDivide(pos, gameLists, depth) : Perft(pos, gameLists, depth);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (!ListsReleased()) return 1;
     fprintf(stderr, "%.3f s, %.0f leaves/s\n", seconds, seconds > 0 ? leaves / seconds : 0.0);
