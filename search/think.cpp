@@ -165,10 +165,8 @@ static void QuiescenceOnlySearch(SearchWorker& w, Move* resultMove) {
 
 // Steps 1 to 4 of a search: the clock, the counters, the pending move-now request and the engine's side.
 static void StartThinking(SearchWorker& w) {
-    if (!w.silent) StartSearchClock();
-    w.lists.generateCalls = 0;
-    w.lists.generatedMoveTotal = 0;
     if (!w.silent) {
+        StartSearchClock();
         analyzeMateFound = 0;
         searchStoppedByInput = 0;
         StartProgress();
@@ -179,10 +177,12 @@ static void StartThinking(SearchWorker& w) {
             SetStop(w, 0);
         }
         game.engineSide = w.pos.sideToMove;
+        expectedReply = Move{0, 0, 0, 0, 0};
     }
+    w.lists.generateCalls = 0;
+    w.lists.generatedMoveTotal = 0;
     ResetWorkerCounters(w);
     w.deepestPly = w.pos.ply;
-    if (!w.silent) expectedReply = Move{0, 0, 0, 0, 0};
 }
 
 // Steps 6 to 9: the search's start ply, the table's stale entries, the history and the evaluation tables.
