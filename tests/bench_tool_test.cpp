@@ -1,9 +1,9 @@
 // The bench tool's command line: depth and table size, and the refusal of bad arguments.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 // Runs a shell command; returns its standard output and stores the exit status.
 static std::string RunBench(const std::string& arguments, int* status) {
@@ -38,8 +38,17 @@ TEST(BenchTool, DepthAndTableSize) {
 }
 
 TEST(BenchTool, BadArgumentsGiveTheUsageLine) {
-    const char* const cases[] = {"0",  "81", "x", "3x", "3 4", "--hash-bits", "--hash-bits 7", "--hash-bits 27",
-                                 "--hash-bits 20x", "--hash-bits 20 --hash-bits 20", "--depth 3"};
+    const char* const cases[] = {"0",
+                                 "81",
+                                 "x",
+                                 "3x",
+                                 "3 4",
+                                 "--hash-bits",
+                                 "--hash-bits 7",
+                                 "--hash-bits 27",
+                                 "--hash-bits 20x",
+                                 "--hash-bits 20 --hash-bits 20",
+                                 "--depth 3"};
     for (const char* args : cases) {
         int status = -1;
         const std::string out = RunBench(args, &status);
