@@ -20,6 +20,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/evaltables.h"
+#include "frontend/echo.h"
 #include "frontend/gamesetup.h"
 #include "frontend/input.h"
 #include "frontend/result.h"
@@ -239,7 +240,7 @@ static void PrintIdentification() {
 // Reads value as a spin value within [low, high]; else one "info string" line and false.
 static bool SpinValue(const char* name, const char* value, int64_t low, int64_t high, int64_t* out) {
     if (!ParseInteger(value, out)) {
-        printf("info string %s: value '%s' is not a number\n", name, value);
+        printf("info string %s: value '%s' is not a number\n", name, EscapedEcho(value).c_str());
         return false;
     }
     if (*out < low || *out > high) {
@@ -268,12 +269,12 @@ static void ApplyOption(const char* name, const char* value) {
     } else if (SameWord(name, "Ponder")) {
         // The interface asks for pondering with "go ponder"; the option only says that it may.
         if (!SameWord(value, "true") && !SameWord(value, "false")) {
-            printf("info string Ponder: value '%s' is neither true nor false\n", value);
+            printf("info string Ponder: value '%s' is neither true nor false\n", EscapedEcho(value).c_str());
         }
     } else if (SameWord(name, "Move Overhead")) {
         if (SpinValue("Move Overhead", value, 0, OverheadMaxMs, &v)) moveOverheadMs = v;
     } else {
-        printf("info string unknown option '%s'\n", name);
+        printf("info string unknown option '%s'\n", EscapedEcho(name).c_str());
     }
 }
 
@@ -392,7 +393,7 @@ static void PlayFromNewBase(const std::string& base, const std::vector<std::stri
     char reason[128] = "";
     const char* fen = base == "startpos" ? StartFen : base.c_str();
     if (!SetupFromFen(fen, reason, sizeof reason)) {
-        printf("info string position: bad FEN (%s); the position is unchanged\n", reason);
+        printf("info string position: bad FEN (%s); the position is unchanged\n", EscapedEcho(reason).c_str());
         return;
     }
     if (!PlayWords(words, 0)) {
@@ -420,7 +421,7 @@ static void CommandPosition(const char* args) {
         base = "startpos";
         if (NextWord(&p, word, sizeof word)) {
             if (strcmp(word, "moves") != 0) {
-                printf("info string position: unexpected '%s' after startpos\n", word);
+                printf("info string position: unexpected '%s' after startpos\n", EscapedEcho(word).c_str());
                 return;
             }
             moves = true;
@@ -438,7 +439,7 @@ static void CommandPosition(const char* args) {
     std::vector<std::string> words;
     while (moves && NextWord(&p, word, sizeof word)) {
         if (!IsMoveWord(word)) {
-            printf("info string position: malformed move '%s'; the position is unchanged\n", word);
+            printf("info string position: malformed move '%s'; the position is unchanged\n", EscapedEcho(word).c_str());
             return;
         }
         words.push_back(word);
@@ -515,7 +516,7 @@ static void ParseGo(const char* args, GoRequest* r) {
         else if (strcmp(word, "ponder") == 0) r->ponder = true;
         else if (strcmp(word, "searchmoves") == 0) GoSearchMoves(&p, r);
         else if (strcmp(word, "depth") != 0 && strcmp(word, "nodes") != 0 && strcmp(word, "mate") != 0)
-            printf("info string go: unknown parameter '%s' ignored\n", word);
+            printf("info string go: unknown parameter '%s' ignored\n", EscapedEcho(word).c_str());
     }
 }
 
@@ -581,7 +582,7 @@ static void HandleLineWhileSearching(const char* line) {
         heldLines.push_back(line);
     } else {
         printf("info string more than %d lines during the search: '%s' ignored\n", static_cast<int>(MaxHeldLines),
-               word);
+               EscapedEcho(word).c_str());
     }
 }
 
@@ -721,7 +722,7 @@ static void HandleCommand(const char* line) {
     } else if (strcmp(word, "stop") == 0 || strcmp(word, "ponderhit") == 0 || strcmp(word, "debug") == 0) {
         // No search runs: nothing to stop. Debug output is not offered.
     } else {
-        printf("info string unknown command '%s'\n", word);
+        printf("info string unknown command '%s'\n", EscapedEcho(word).c_str());
     }
 }
 
