@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # `make install` puts velmora, velmora-perft and velmora-bench into $(DESTDIR)$(PREFIX)/bin.
 PREFIX ?= /usr/local
 
-.PHONY: all release run test asan test-asan install clean
+.PHONY: all release run test asan test-asan install clean format-check
 
 # Processor: `make ARCH=native` builds for this machine; the default binary runs on any x86-64.
 ARCH ?=
@@ -62,6 +62,19 @@ pgo-profile:
 	  echo "Training run of the instrumented build"; \
 	  cmake/pgo-train.sh $(PGO_GEN) $(PGO_DATA) && touch $(PGO_DATA)/trained; \
 	fi
+
+# Formatting of every tracked C++ source against .clang-format: lists the files that differ and fails.
+# `clang-format -i FILE` mends one. CLANG_FORMAT names another binary (the Debian clang-format by default).
+CLANG_FORMAT ?= clang-format
+format-check:
+	@command -v $(CLANG_FORMAT) >/dev/null || { echo "format-check: $(CLANG_FORMAT) not found"; exit 2; }
+	@$(CLANG_FORMAT) --version
+	@files=$$(git ls-files '*.cpp' '*.h') || { echo "format-check: not a git checkout"; exit 2; }; \
+	bad=0; \
+	for f in $$files; do \
+	  $(CLANG_FORMAT) --dry-run --Werror "$$f" >/dev/null 2>&1 || { echo "not formatted: $$f"; bad=1; }; \
+	done; \
+	exit $$bad
 
 # A long fuzz run of the command loop (clang with libFuzzer; see fuzz/run.sh).
 .PHONY: fuzz

@@ -13,6 +13,7 @@
 #include "board/position.h"
 #include "eval/evaltables.h"
 #include "frontend/display.h"
+#include "frontend/echo.h"
 #include "frontend/edit.h"
 #include "frontend/gamesetup.h"
 #include "frontend/history.h"
@@ -247,7 +248,7 @@ static void CommandSetboard(const char* args) {
     FenDrops drops;
     if (!SetupFromFen(pos, fen, reason, sizeof reason, &drops)) {
         // Never "Illegal move" or an "Error" line with "llegal": the interface reads those as a claim.
-        printf("tellusererror Illegal position: %s\n", reason);
+        printf("tellusererror Illegal position: %s\n", EscapedEcho(reason).c_str());
         return;
     }
     // The parts left out, as comment lines that the interface shows or ignores.
@@ -300,7 +301,7 @@ static void CommandGo() {
 static void CommandVariant(const char* args) {
     char variant[100];
     if (ReadLineWord(args, variant, sizeof variant) && strcmp(variant, "normal") != 0) {
-        printf("Error (unsupported variant):%s\n", variant);
+        printf("Error (unsupported variant):%s\n", EscapedEcho(variant).c_str());
     }
 }
 
@@ -320,7 +321,11 @@ static void CommandIcs() { game.icsMode = (strlen(lineBuffer) > 4 && lineBuffer[
 // "told TEXT": relays the text and a draw offer to the chess server.
 static void CommandTold() {
     const char* text = strlen(lineBuffer) > 5 ? lineBuffer + 5 : "";
-    printf("tellics kibitz %s\n", text);
+    // Quirk: the text keeps the line end it came with, so a blank line follows the relay; that line end is
+    // written as it came, the rest escaped as every echo of input is.
+    size_t body = strlen(text);
+    while (body > 0 && (text[body - 1] == '\n' || text[body - 1] == '\r')) body--;
+    printf("tellics kibitz %s%s\n", EscapedEcho(std::string(text, body).c_str()).c_str(), text + body);
     fputs("tellics draw\n", stdout);
 }
 
@@ -376,8 +381,9 @@ static void CommandPing(const char* args) {
 static void CommandName(const char* args) {
     char name[256];
     if (!ReadLineWord(args, name, sizeof name)) strcpy(name, "unknown");
-    printf("opponent's name is %s\n", name);
-    if (game.icsMode) printf("tellics say Velmora is playing %s\n", name);
+    const std::string shown = EscapedEcho(name);
+    printf("opponent's name is %s\n", shown.c_str());
+    if (game.icsMode) printf("tellics say Velmora is playing %s\n", shown.c_str());
 }
 
 // "analyze": analysis of the current position, Black to move after the set-up marker.
@@ -468,7 +474,7 @@ static bool ExecuteCommand(const char* word) {
     else if (game.analyzeMode && Is(word, ".")) PrintAnalysisStatus();
     // No character a move cannot hold: the opponent's move (or one typed in force mode).
     else if (LineMayBeMove(lineBuffer, word)) CommandMove();
-    else if (game.moveNumber != 0) printf("Error (unknown command): %s\n", word);
+    else if (game.moveNumber != 0) printf("Error (unknown command): %s\n", EscapedEcho(word).c_str());
     return true;
 }
 

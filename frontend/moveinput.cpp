@@ -4,6 +4,7 @@
 #include "board/makemove.h"
 #include "board/moveformat.h"
 #include "board/movegen.h"
+#include "frontend/echo.h"
 #include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 #include "position.h"
@@ -118,11 +119,11 @@ void ParseMove(char* word) {
     }
     // A position the editor refused, or a game that has filled the ply stacks, takes no more moves.
     if (game.positionInvalid) {
-        printf("Error (invalid position): %s\n", word);
+        printf("Error (invalid position): %s\n", EscapedEcho(word).c_str());
         return;
     }
     if (pos.ply >= MaxGamePlies) {
-        printf("Error (game too long): %s\n", word);
+        printf("Error (game too long): %s\n", EscapedEcho(word).c_str());
         return;
     }
 
@@ -137,5 +138,5 @@ void ParseMove(char* word) {
     }
 
     // 6. No candidate agrees.
-    printf("Error (ambiguous move): %s\n", word);
+    printf("Error (ambiguous move): %s\n", EscapedEcho(word).c_str());
 }

@@ -20,6 +20,7 @@
 #include "board/perft.h"
 #include "coreoutput.h"
 #include "eval/evaltables.h"
+#include "frontend/echo.h"
 #include "frontend/gamesetup.h"
 #include "frontend/input.h"
 #include "frontend/result.h"
@@ -256,7 +257,7 @@ static void PrintIdentification() {
 // stays (current), and false.
 static bool SpinValue(const char* name, const char* value, int64_t low, int64_t high, int64_t current, int64_t* out) {
     if (!ParseInteger(value, out)) {
-        printf("info string %s: value '%s' is not a number; it stays %lld\n", name, value,
+        printf("info string %s: value '%s' is not a number; it stays %lld\n", name, EscapedEcho(value).c_str(),
                static_cast<long long>(current));
         return false;
     }
@@ -275,7 +276,7 @@ static void CheckValue(const char* name, const char* value, bool* option) {
         *option = SameWord(value, "true");
         return;
     }
-    printf("info string %s: value '%s' is neither true nor false; it stays %s\n", name, value,
+    printf("info string %s: value '%s' is neither true nor false; it stays %s\n", name, EscapedEcho(value).c_str(),
            *option ? "true" : "false");
 }
 
@@ -301,7 +302,7 @@ static void ApplyOption(const char* name, const char* value) {
     } else if (SameWord(name, "UCI_AnalyseMode")) {
         CheckValue("UCI_AnalyseMode", value, &analyseModeOption);
     } else {
-        printf("info string unknown option '%s'\n", name);
+        printf("info string unknown option '%s'\n", EscapedEcho(name).c_str());
     }
 }
 
@@ -431,7 +432,7 @@ static void PlayFromNewBase(const std::string& base, const std::vector<std::stri
     FenDrops drops;
     if (!SetupFromFen(pos, fen, reason, sizeof reason, &drops)) {
         char text[160];
-        snprintf(text, sizeof text, "bad FEN (%s)", reason);
+        snprintf(text, sizeof text, "bad FEN (%s)", EscapedEcho(reason).c_str());
         RefusePosition(text, true);
         return;
     }
@@ -462,7 +463,7 @@ static void CommandPosition(const char* args) {
         base = "startpos";
         if (NextWord(&p, word, sizeof word)) {
             if (strcmp(word, "moves") != 0) {
-                const std::string reason = std::string("unexpected '") + word + "' after startpos";
+                const std::string reason = std::string("unexpected '") + EscapedEcho(word) + "' after startpos";
                 RefusePosition(reason.c_str(), false);
                 return;
             }
@@ -481,7 +482,7 @@ static void CommandPosition(const char* args) {
     std::vector<std::string> words;
     while (moves && NextWord(&p, word, sizeof word)) {
         if (!IsMoveWord(word)) {
-            const std::string reason = std::string("malformed move '") + word + "'";
+            const std::string reason = std::string("malformed move '") + EscapedEcho(word) + "'";
             RefusePosition(reason.c_str(), true);
             return;
         }
@@ -559,7 +560,7 @@ static void ParseGo(const char* args, GoRequest* r) {
         else if (strcmp(word, "ponder") == 0) r->ponder = true;
         else if (strcmp(word, "searchmoves") == 0) GoSearchMoves(&p, r);
         else if (strcmp(word, "depth") != 0 && strcmp(word, "nodes") != 0 && strcmp(word, "mate") != 0)
-            printf("info string go: unknown parameter '%s' ignored\n", word);
+            printf("info string go: unknown parameter '%s' ignored\n", EscapedEcho(word).c_str());
     }
 }
 
@@ -629,7 +630,7 @@ static void HandleLineWhileSearching(const char* line) {
         heldLines.push_back(line);
     } else {
         printf("info string more than %d lines during the search: '%s' ignored\n", static_cast<int>(MaxHeldLines),
-               word);
+               EscapedEcho(word).c_str());
     }
 }
 
@@ -724,10 +725,11 @@ static void CommandGoPerft(const char* args) {
         return;
     }
     if (!ParseInteger(word, &depth) || depth < 1 || depth > MaxPerftDepth) {
-        printf("info string go perft: '%s' is not a depth 1..%d\n", word, MaxPerftDepth);
+        printf("info string go perft: '%s' is not a depth 1..%d\n", EscapedEcho(word).c_str(), MaxPerftDepth);
         return;
     }
-    if (NextWord(&p, word, sizeof word)) printf("info string go perft: '%s' and the rest of the line ignored\n", word);
+    if (NextWord(&p, word, sizeof word))
+        printf("info string go perft: '%s' and the rest of the line ignored\n", EscapedEcho(word).c_str());
     const uint64_t total = PerftDivide(pos, gameLists, static_cast<int>(depth));
     printf("Nodes searched: %llu\n", static_cast<unsigned long long>(total));
 }
@@ -804,7 +806,7 @@ static void HandleCommand(const char* line) {
     } else if (strcmp(word, "stop") == 0 || strcmp(word, "ponderhit") == 0 || strcmp(word, "debug") == 0) {
         // No search runs: nothing to stop. Debug output is not offered.
     } else {
-        printf("info string unknown command '%s'\n", word);
+        printf("info string unknown command '%s'\n", EscapedEcho(word).c_str());
     }
 }
 

@@ -275,3 +275,11 @@ std::string AfterBanner(const std::string& output) {
     if (at == std::string::npos) return output;
     return output.substr(at + strlen("Type 'quit' to terminate\n\n\n> "));
 }
+
+size_t FirstUnprintableByte(const std::string& output) {
+    for (size_t i = 0; i < output.size(); i++) {
+        const unsigned char byte = static_cast<unsigned char>(output[i]);
+        if (byte != '\n' && (byte < 32 || byte >= 127)) return i;
+    }
+    return std::string::npos;
+}

@@ -75,3 +75,5 @@ EngineRun RunEngineUntil(const std::vector<std::string>& lines, const std::strin
                          const std::optional<std::string>& ini = std::nullopt);
 // The output after the start-up banner and notice (after the first prompt "\n> ").
 std::string AfterBanner(const std::string& output);
+// The offset of the first byte of output that is neither printable ASCII nor a line end; npos if none.
+size_t FirstUnprintableByte(const std::string& output);

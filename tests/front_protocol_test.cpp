@@ -181,6 +181,33 @@ TEST(FrontProtocol, UnknownCommandAfterAMove) {
     EXPECT_EQ(out.find("Error (unknown command): go"), std::string::npos) << out;
 }
 
+// Input echoed in a reply shows bytes below 32, 127 and above as \xHH; printable text, a backslash
+// included, is echoed as it came.
+TEST(FrontProtocol, EchoedInputEscapesControlAndHighBytes) {
+    struct EchoCase {
+        std::string line;
+        const char* echo;
+    };
+    const EchoCase cases[] = {
+        {"f\x1b[2Jo", "Error (unknown command): f\\x1B[2Jo\n"},
+        {"\x1b]0;title\x07", "Error (unknown command): \\x1B]0;title\\x07\n"},
+        {"h\\x41nt", "Error (unknown command): h\\x41nt\n"},
+        {"e7\x1bg5", "Error (ambiguous move): e7-\\x1Bg\n"},
+        {"ca\xc3\xa9\x7f", "Error (ambiguous move): ca-\\xC3\\xA9\n"},
+        {"variant x\x01y\x7f", "Error (unsupported variant):x\\x01y\\x7F\n"},
+        {"name B\x9bJob", "opponent's name is B\\x9BJob\n"},
+        {"told a\x1b\tb", "tellics kibitz a\\x1B\\x09b\n\n"},
+        {"setboard 8/8/8/8/8/8/8/7\x01 w - - 0 1",
+         "tellusererror Illegal position: bad piece letter '\\x01' in rank 1\n"},
+    };
+    std::vector<std::string> lines = {"xboard", "new", "force", "e2e4"};
+    for (const EchoCase& c : cases) lines.push_back(c.line);
+    EngineRun r = RunEngine(lines);
+    const std::string out = AfterBanner(r.output);
+    for (const EchoCase& c : cases) EXPECT_NE(out.find(c.echo), std::string::npos) << c.echo << out;
+    EXPECT_EQ(FirstUnprintableByte(out), std::string::npos) << out;
+}
+
 TEST(FrontProtocol, InteractivePingAndQuit) {
     EngineProcess e = StartEngine({"-hash-3"});
     Send(e, "xboard");

@@ -3,9 +3,14 @@
 # speaks xboard to polyglot, polyglot speaks UCI to the engine, against
 # fairymax.
 #
-# Two short matches from the start position on a clock of 15 s a game: one
-# without pondering, one with it (polyglot then sends "go ... ponder",
-# "ponderhit", and "stop" when the ponder move was not played). They are judged like the xboard matches by xboard/check_match.py:
+# Two short matches from the start position on a clock of 30 s a game for
+# all moves: one without pondering, one with it (polyglot then sends
+# "go ... ponder", "ponderhit", and "stop" when the ponder move was not
+# played). The clock has no 40-move sessions: with them polyglot sends
+# "movestogo", and on the session's last move the engine keeps only its move
+# overhead (30 ms), less than the round trip through xboard and polyglot on a
+# loaded machine. They are judged like the xboard matches by
+# xboard/check_match.py:
 # any game lost by an illegal move, a false claim, a forfeit, a crash or a
 # silent engine fails the test. The matches' files are kept in
 # $VELMORA_BUILD_DIR/polyglot-match for inspection.
@@ -35,8 +40,8 @@ pids=()
 for i in 0 1; do
   display=$(( base + i ))
   case ${matches[$i]} in
-    clock) run_match clock 2 0:15 -ponderNextMove false & ;;
-    ponder) run_match ponder 2 0:15 -ponderNextMove true & ;;
+    clock) run_match clock 2 0:30 -inc 0 -ponderNextMove false & ;;
+    ponder) run_match ponder 2 0:30 -inc 0 -ponderNextMove true & ;;
   esac
   pids+=($!)
   [ "$parallel" -gt 1 ] || wait "${pids[-1]}"

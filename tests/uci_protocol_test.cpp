@@ -835,3 +835,37 @@ TEST(UciBadInput, EveryLineGetsTheUciBehaviourOrOneInfoString) {
     ExpectOnlyUciLines(e.output);
     StopEngine(e);
 }
+
+// Echoed input shows bytes below 32, 127 and above as \xHH; printable text, a backslash included, is echoed
+// as it came.
+TEST(UciBadInput, EchoedInputEscapesControlAndHighBytes) {
+    struct EchoCase {
+        std::string line;
+        const char* reply;
+    };
+    const EchoCase cases[] = {
+        {"f\x1b[2Jo", "info string unknown command 'f\\x1B[2Jo'\n"},
+        {"h\\x41llo", "info string unknown command 'h\\x41llo'\n"},
+        {"setoption name Hash value 1\x1b", "info string Hash: value '1\\x1B' is not a number; it stays 10\n"},
+        {"setoption name Ponder value w\xc3\xa4hr",
+         "info string Ponder: value 'w\\xC3\\xA4hr' is neither true nor false; it stays false\n"},
+        {"setoption name H\x7fsh value 3", "info string unknown option 'H\\x7Fsh'\n"},
+        {"position startpos \x9bJ", "info string position: unexpected '\\x9BJ' after startpos\n"},
+        {"position startpos moves e2e4 e7\x01",
+         "info string position: malformed move 'e7\\x01'; the position is unchanged\n"},
+        {"position fen 8/8/8/8/8/8/8/7\x01 w - - 0 1",
+         "info string position: bad FEN (bad piece letter '\\x01' in rank 1); the position is unchanged\n"},
+    };
+    EngineProcess e = StartUci();
+    for (const EchoCase& c : cases) {
+        Send(e, c.line);
+        EXPECT_EQ(RepliesBeforeReady(e), c.reply) << c.reply;
+    }
+    Send(e, "go depth 1 wt\x1bime 5");
+    EXPECT_TRUE(WaitFor(e, "info string go: unknown parameter 'wt\\x1Bime' ignored\n"));
+    EXPECT_NE(WaitLine(e, "bestmove "), "");
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    EXPECT_EQ(FirstUnprintableByte(e.output), std::string::npos) << e.output;
+    StopEngine(e);
+}

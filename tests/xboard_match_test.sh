@@ -37,14 +37,18 @@ mkdir -p "$out"
 first_engine=$engine
 
 # An analysis session of about ten seconds, ended by the timeout (xboard
-# itself never leaves analysis mode).
+# itself never leaves analysis mode). A small table ("memory 12") keeps the
+# engine's set-up at "analyze" short: xboard's answers to the feature lines
+# of "analyze" end the search that runs, and they must come before the first
+# status request (two seconds in) for the depth rule to judge the status
+# requests alone.
 run_analysis() {
   local dir=$out/analysis
   mkdir -p "$dir/home" "$dir/engine"
   (
     cd "$dir" &&
     HOME=$dir/home timeout -k 5 11 "$xvfb" -a -n "$display" -e "$dir/xvfb.err" \
-      "$xboard" -noGUI -saveSettingsOnExit false -fcp "$engine" -fd "$dir/engine" \
+      "$xboard" -noGUI -saveSettingsOnExit false -fcp "$engine" -fd "$dir/engine" -defaultHashSize 8 \
       -initialMode Analysis -loadPositionFile "$here/xboard/black_castling.fen" \
       -soundProgram true -debug -nameOfDebugFile debug.txt >xboard.out 2>&1
     echo $? >status

@@ -14,9 +14,10 @@ import re
 import sys
 
 RESULTS = ("1-0", "0-1", "1/2-1/2", "*")
-THINKING = re.compile(r"^\s*\d+\s+-?\d+\s+\d+\s+\d+\b")
+THINKING = re.compile(r"^\s*\d+\s+[-+]?\d+\s+\d+\s+\d+\b")   # polyglot signs its scores
 MOVE_IN = re.compile(r"^[a-h][1-8][a-h][1-8][qrbn]?$")
-USERMOVE_IN = re.compile(r"^usermove [a-h][1-8][a-h][1-8][qrbn]?$")   # to an engine that asked for usermove
+# To an engine that asked for usermove; xboard logs the word and the move as two writes, each stamped.
+USERMOVE_IN = re.compile(r"^usermove (?:\d+ >first\s*: )?[a-h][1-8][a-h][1-8][qrbn]?$")
 ENGINE_LINE = re.compile(r"^(\d+) ([<>])(first|second)\s*: ?(.*)$")
 
 

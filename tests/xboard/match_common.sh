@@ -8,20 +8,36 @@ find_program() {
   return 1
 }
 
+# The bound in seconds for a match of $1 games on the clock $2 (minutes or
+# minutes:seconds) with the increment $3 (seconds; "-" for 40-move sessions):
+# per game, both clocks for 60 moves a side (two sessions, or the base and 60
+# increments) and 30 s besides, and 60 s for the match.
+match_limit() {
+  awk -v games="$1" -v tc="$2" -v inc="$3" 'BEGIN {
+    n = split(tc, part, ":"); base = part[1] * 60 + (n > 1 ? part[2] : 0)
+    side = inc == "-" ? 2 * base : base + 60 * inc
+    print int(60 + games * (2 * side + 30))
+  }'
+}
+
 # One match of $first_engine (a command line) against fairymax: name, games,
-# time control, then extra xboard options; reads out, xboard, xvfb, fairymax
-# and display. A match whose engine misbehaves can leave xboard waiting at an
-# error; it is ended after a bound generous for its games (at most 60 moves
-# each).
+# time control, then extra xboard options (an "-inc SECONDS" among them makes
+# the clock incremental); reads out, xboard, xvfb, fairymax and display. A
+# match whose engine misbehaves can leave xboard waiting at an error; it is
+# ended after the bound of match_limit for its games.
 # Each match has its own home directory (xboard writes its settings there)
 # and its own display number range, so that parallel matches do not race
 # for the same Xvfb server.
 run_match() {
   local name=$1 games=$2 tc=$3
   shift 3
-  local dir=$out/$name
+  local dir=$out/$name inc=- i
+  local extra=("$@")
+  for (( i = 0; i + 1 < ${#extra[@]}; i++ )); do
+    [ "${extra[$i]}" = -inc ] && inc=${extra[$((i + 1))]}
+  done
   mkdir -p "$dir/home" "$dir/engine"
-  echo $(( 60 + 90 * games )) >"$dir/limit"
+  match_limit "$games" "$tc" "$inc" >"$dir/limit"
   (
     cd "$dir" &&
     HOME=$dir/home timeout -k 10 "$(cat "$dir/limit")" "$xvfb" -a -n "$display" -e "$dir/xvfb.err" \
