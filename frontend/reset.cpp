@@ -94,6 +94,7 @@ static void ResetTableState() {
 // Search: counters, history, clock, the table's settings and the table itself.
 static void ResetSearchState() {
     SearchWorker& w = mainWorker;
+    memset(&w.pos, 0, sizeof w.pos);
     w.lists.allocated = 0;
     ReleasePooledLists(w.lists);
     w.lists.generateCalls = 0;
@@ -106,6 +107,7 @@ static void ResetSearchState() {
     expectedReply = Move{0, 0, 0, 0, 0};
     rootMoveFilterCount = 0;
     searchStoppedByInput = 0;
+    searchStop.store(0);
     ResetInputPoll(w);
     analyzeMateFound = 0;
     ClearHistory(w);
