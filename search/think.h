@@ -18,7 +18,8 @@ extern int rootMoveFilterCount;
 
 // Searches the worker's position to the depth limit; fills resultMove (from 0: no move) and score.
 // While analysing there is no deadline; a line the front end must handle stops any search (searchInputCheck,
-// searchStoppedByInput is then set).
+// searchStoppedByInput is then set). A silent record's search ends at the depth limit, the node limit, a
+// shortest mate or its stop signal.
 void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score);
 // SearchRoot of the game's position in mainWorker over the process's table; the piece-square sums that the
 // search rebuilt at its root go back into the game's record.
