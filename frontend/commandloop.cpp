@@ -310,10 +310,11 @@ static void CommandTold() {
     fputs("tellics draw\n", stdout);
 }
 
-// "new": a new game with the engine playing Black.
+// "new": a new game with the engine playing Black; a fresh process's game when the interface keeps the process.
 static void CommandNew() {
     game.gameInitialised = 1;
-    InitAll();
+    if (game.reuseRejected) InitFreshGame();
+    else InitAll();
     game.forceMode = 0;
     game.engineSide = Black;
     game.moveNumber = 0;
@@ -370,9 +371,9 @@ static void CommandName(const char* args) {
 static void CommandAnalyze() {
     EnsureGameInitialised();
     game.analyzeMode = 1;
-    // Quirk: the set-up marker gives the move to Black by the side field alone; only before the first move,
-    // since taking back a move after such a change would corrupt the board.
-    if (game.blackToMoveMarker && pos.ply == 0) pos.sideToMove = Black;
+    // Quirk: the set-up marker gives the move to Black only here, and only before the first move, since
+    // taking back a move after such a change would corrupt the board.
+    if (game.blackToMoveMarker && pos.ply == 0) SetSideToMove(Black);
     // The side change can leave the side not to move in check, its king capturable: refuse such a position.
     char why[128];
     if (game.blackToMoveMarker && !game.positionInvalid && !CheckPositionLegal(why, sizeof why)) {
@@ -403,11 +404,17 @@ static void CommandXboard() {
     fputs("feature done=0\n", stdout);
 }
 
+// "rejected FEATURE": of the features the engine announced, only the refusal of "reuse=0" changes anything.
+static void CommandRejected(const char* args) {
+    char feature[256];
+    if (ReadLineWord(args, feature, sizeof feature) && strcmp(feature, "reuse") == 0) game.reuseRejected = 1;
+}
+
 // Words the engine accepts and does nothing with: the interface's answers and notices, and the relay lines
 // of the chess server.
 static bool IsIgnoredWord(const char* word) {
-    static const char* const ignored[] = {"accepted",  "rejected", "random",      "computer",   "otim",
-                                          "whispered", "rating",   "heardkibitz", "heardshout", "heardsshout"};
+    static const char* const ignored[] = {"accepted", "random",      "computer",   "otim",       "whispered",
+                                          "rating",   "heardkibitz", "heardshout", "heardsshout"};
     for (const char* w : ignored)
         if (strcmp(word, w) == 0) return true;
     return false;
@@ -432,6 +439,7 @@ static bool ExecuteCommand(const char* word) {
     else if (Is(word, "memory")) CommandMemory(args);
     else if (Is(word, "ics")) CommandIcs();
     else if (Is(word, "told")) CommandTold();
+    else if (Is(word, "rejected")) CommandRejected(args);
     else if (IsIgnoredWord(word)) return true;
     else if (Is(word, "new")) CommandNew();
     else if (Is(word, "edit")) CommandEdit();

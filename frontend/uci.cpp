@@ -64,6 +64,8 @@ static int64_t moveOverheadMs = OverheadDefaultMs;
 // The position as its last "position" command gave it: the base and the move words played from it.
 static std::string positionBase;
 static std::vector<std::string> playedWords;
+// The evaluation and rule state right after the last "ucinewgame": every search starts from it.
+static RuleState freshRules;
 
 // The running search.
 static int searching = 0;
@@ -166,7 +168,7 @@ static bool NextLine() {
 
 // ---- Set-up ---------------------------------------------------------------------------------------------
 
-// Runs InitAll with its report kept off the output: the configuration file's report lines come back as
+// Runs InitFreshGame with its report kept off the output: the configuration file's report lines come back as
 // "info string" lines, the table's set-up lines are left out.
 static void InitialiseWithReport() {
     fflush(stdout);
@@ -174,7 +176,7 @@ static void InitialiseWithReport() {
     const int saved = dup(1);
     const int target = capture != nullptr ? fileno(capture) : open("/dev/null", O_WRONLY);
     const bool redirected = saved >= 0 && target >= 0 && dup2(target, 1) >= 0;
-    InitAll();
+    InitFreshGame();
     fflush(stdout);
     if (redirected) dup2(saved, 1);
     if (saved >= 0) close(saved);
@@ -216,6 +218,7 @@ static void NewGame() {
     }
     positionBase = "startpos";
     playedWords.clear();
+    SaveRuleState(&freshRules);
 }
 
 // Starts a new game unless one has been set up.
@@ -363,8 +366,8 @@ static bool PlayWords(const std::vector<std::string>& words, size_t from) {
     return ok;
 }
 
-// A "position" line with the current base: takes back to the moves both lists share and plays on, so that the evaluation state
-// evolves as in a game played move by move. All or nothing.
+// A "position" line with the current base: takes back to the moves both lists share and plays on. All or
+// nothing.
 static void PlayFromSameBase(const std::vector<std::string>& words) {
     size_t common = 0;
     while (common < words.size() && common < playedWords.size() && words[common] == playedWords[common]) common++;
@@ -376,19 +379,10 @@ static void PlayFromSameBase(const std::vector<std::string>& words) {
     }
 }
 
-// The working evaluation tables a set-up divides (PlacePiece's scaling step), saved so that a refused
-// command leaves them as they were.
-static SourceTable* const scaledTables[] = {&kingTable,         &whitePawnMiddleTable, &blackPawnMiddleTable,
-                                            &whitePawnEndTable, &blackPawnEndTable,    &whiteRookTable,
-                                            &blackRookTable};
-static const int ScaledTableCount = sizeof scaledTables / sizeof scaledTables[0];
-
 // A new base: the FEN reader, then the moves. All or nothing.
 static void PlayFromNewBase(const std::string& base, const std::vector<std::string>& words) {
     static Position saved;
-    SourceTable savedTables[ScaledTableCount];
     memcpy(&saved, &pos, sizeof saved);
-    for (int i = 0; i < ScaledTableCount; i++) savedTables[i] = *scaledTables[i];
     char reason[128] = "";
     const char* fen = base == "startpos" ? StartFen : base.c_str();
     if (!SetupFromFen(fen, reason, sizeof reason)) {
@@ -397,7 +391,6 @@ static void PlayFromNewBase(const std::string& base, const std::vector<std::stri
     }
     if (!PlayWords(words, 0)) {
         memcpy(&pos, &saved, sizeof saved);
-        for (int i = 0; i < ScaledTableCount; i++) *scaledTables[i] = savedTables[i];
         return;
     }
     positionBase = base;
@@ -647,6 +640,17 @@ static bool HasLegalMove() {
     return false;
 }
 
+// Sets the evaluation state a fresh process has for the position after "ucinewgame": the new game's rule
+// state, and the position set up again from its base and moves with the piece values of that state.
+static void RestoreFreshGameState() {
+    RestoreRuleState(freshRules);
+    game.engineSide = Black;
+    char reason[128] = "";
+    // The base and the moves were accepted before, so they are again.
+    SetupFromFen(positionBase == "startpos" ? StartFen : positionBase.c_str(), reason, sizeof reason);
+    PlayWords(playedWords, 0);
+}
+
 // The steps the xboard loop takes before a game search: the endgame switch and the material review, which
 // runs there once "go" counts a move of the engine's among the moves played since the set-up.
 static void PrepareGameSearch() {
@@ -666,6 +670,7 @@ static void CommandGo(const char* args) {
     stopRequested = 0;
     pondering = request.ponder ? 1 : 0;
     ponderLimits = limits;
+    RestoreFreshGameState();
     if (!HasLegalMove()) {
         searching = 1;
         WaitUntilStopped(request.infinite);
