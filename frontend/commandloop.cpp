@@ -24,6 +24,7 @@
 #include "frontend/uci.h"
 #include "position.h"
 #include "search/think.h"
+#include "search/ttable.h"
 #include "settings.h"
 #include "version.h"
 
@@ -243,6 +244,7 @@ static void CommandSetboard(const char* args) {
     game.moveNumber = 0;
     game.positionEdited = 1;
     game.positionInvalid = 0;
+    AgeTranspositionTable();
 }
 
 // Handles the word "a2a3" while no move has been counted: the set-up marker for Black to move, but only in
@@ -326,6 +328,7 @@ static void CommandNew() {
 static void CommandEdit() {
     EnsureGameInitialised();
     EditPosition();
+    AgeTranspositionTable();
 }
 
 // "undo" (count "") and "remove" (count "2"): moves taken back.

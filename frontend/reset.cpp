@@ -105,6 +105,7 @@ static void ResetSearchState() {
     nodeLimit = 0xffffffffu;
     tracePly = 0;
     ttReads = ttHits = ttWrites = ttCollisions = 0;
+    ttGeneration = 0;
     ttSizeBitsCap = 0;
     // The table is one calloc'd block; the next initialisation allocates a fresh one.
     free(ttTable);

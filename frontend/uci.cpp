@@ -396,6 +396,7 @@ static void PlayFromNewBase(const std::string& base, const std::vector<std::stri
     positionBase = base;
     playedWords = words;
     game.positionEdited = 1;
+    AgeTranspositionTable();
 }
 
 // "position startpos | fen FEN [moves m1 m2 ...]".

@@ -23,6 +23,7 @@ int ageLimit = 720;
 uint32_t nodeLimit = 0xffffffffu;
 uint16_t tracePly = 0;
 uint32_t ttReads, ttHits, ttWrites, ttCollisions;
+uint8_t ttGeneration = 0;
 TtEntry* ttTable = nullptr;
 int ttSizeBitsCap = 0;
 
@@ -47,9 +48,10 @@ static inline bool EntryMatches(const TtEntry& e, const HashKey& key) {
     return (e.tag & 3u) != 0 && e.check == key.high && (e.tag >> nrTtBits) == (key.low >> nrTtBits);
 }
 
-// True when the entry was written more than ageLimit plies before the current search.
+// True when the entry was written in an earlier generation, or more than ageLimit plies before the current
+// search.
 static inline bool EntryIsStale(const TtEntry& e) {
-    return static_cast<int>(e.stamp) + ageLimit < static_cast<int>(startPly);
+    return e.generation != ttGeneration || static_cast<int>(e.stamp) + ageLimit < static_cast<int>(startPly);
 }
 
 // Prints the eight "Choosing default" lines; sizeBits is the table's size choice.
@@ -109,6 +111,7 @@ void InitTranspositionTable() {
     const int sizeBits = game.hashSizeBits > 0 ? game.hashSizeBits : DefaultSizeBits;
     nrTtBits = sizeBits;
     ageLimit = 720;
+    ttGeneration = 0;
     // 3. Keep method from the configuration, first switch set wins; none keeps the current one.
     if (settings.useNew) keepMethod = KeepNew;
     else if (settings.useBig1) keepMethod = KeepBig1;
@@ -238,7 +241,8 @@ void TtStore(int depth, int flag, int value, const Move& move, uint32_t subtreeN
         (static_cast<uint32_t>(moveTypeIndex[move.flags]) << 15) | (static_cast<uint32_t>(value + 16000) & 0x7fffu);
     fresh.subtreeNodes = subtreeNodes;
     fresh.stamp = static_cast<uint8_t>(startPly);
-    fresh.unused[0] = fresh.unused[1] = fresh.unused[2] = 0;
+    fresh.generation = ttGeneration;
+    fresh.unused[0] = fresh.unused[1] = 0;
 
     // 2. An empty slot or the same position: overwrite.
     TtEntry* first = &ttTable[index];
@@ -304,6 +308,8 @@ void ClearStaleEntries() {
         if ((ttTable[i].tag & 3u) != 0 && EntryIsStale(ttTable[i])) ttTable[i].tag = 0;
     }
 }
+
+void AgeTranspositionTable() { ttGeneration = static_cast<uint8_t>(ttGeneration + 1); }
 
 // Entries in use whose flag is not Empty.
 uint32_t CountFilledEntries() {

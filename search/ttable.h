@@ -15,7 +15,8 @@ struct TtEntry {
     uint32_t data;           // from, to, promotion, move type, value + 16000
     uint32_t subtreeNodes;   // nodes searched below the stored node
     uint8_t stamp;           // low byte of startPly at the store
-    uint8_t unused[3];
+    uint8_t generation;      // the table's generation at the store
+    uint8_t unused[2];
 };
 #pragma pack(pop)
 static_assert(sizeof(TtEntry) == 20, "TtEntry is the table's 20-byte memory format");
@@ -30,6 +31,9 @@ extern uint16_t tracePly;
 
 // Counters, reset by the root search.
 extern uint32_t ttReads, ttHits, ttWrites, ttCollisions;
+
+// The table's generation: entries of an earlier one are stale, the first to give way to new entries.
+extern uint8_t ttGeneration;
 
 extern TtEntry* ttTable;
 
@@ -86,6 +90,9 @@ bool TableMoveFitsBoard(const Move& m);
 void TtStore(int depth, int flag, int value, const Move& move, uint32_t subtreeNodes);
 // Empties every stale entry.
 void ClearStaleEntries();
+// Starts a new generation, for a position set up apart from the searches the table holds: their entries are
+// still found, but give way to the entries of the searches to come.
+void AgeTranspositionTable();
 // Entries in use whose flag is not Empty.
 uint32_t CountFilledEntries();
 // Filled entries as a percentage of the entries in use.

@@ -38,6 +38,7 @@ protected:
         transpo = ref = twoLevelTable = ttValue = ttMove = useFlag = timeStamp = 1;
         keepMethod = KeepNew;
         ageLimit = 720;
+        ttGeneration = 0;
         ttReads = ttHits = ttWrites = ttCollisions = 0;
         startPly = 0;
         pos.ply = 0;
@@ -342,6 +343,41 @@ TEST_F(TtTest, StaleEntriesGiveWayAtStoreAndAreCleared) {
     ClearStaleEntries();
     EXPECT_EQ(ttTable[Level + 9].tag, 0u);
     EXPECT_EQ(CountFilledEntries(), 1u);
+}
+
+TEST_F(TtTest, EntriesOfAnEarlierGenerationAreFoundButGiveWay) {
+    // Two levels, keep method New: the first level keeps its entry of the current generation.
+    Store(KeyA, 9, TtExact, 1000);
+    Store(KeyB, 1, TtLowerBound, 1);
+    EXPECT_EQ(LockOf(ttTable[Slot]), 2u);
+    EXPECT_EQ(LockOf(ttTable[Slot + Level]), 4u);
+    EXPECT_EQ(ttCollisions, 1u);
+    // In a new generation A is still found, but moves down for the next store without a contest.
+    AgeTranspositionTable();
+    EXPECT_EQ(Probe(KeyA).depth, 9);
+    Store(KeyC, 1, TtLowerBound, 1);
+    EXPECT_EQ(LockOf(ttTable[Slot]), 6u);
+    EXPECT_EQ(LockOf(ttTable[Slot + Level]), 2u);
+    EXPECT_EQ(ttTable[Slot].generation, ttGeneration);
+    EXPECT_EQ(ttCollisions, 1u);
+    EXPECT_EQ(Probe(KeyA).depth, 9);
+    // C is of the current generation: it stays.
+    Store(KeyB, 2, TtLowerBound, 1);
+    EXPECT_EQ(LockOf(ttTable[Slot]), 6u);
+    EXPECT_EQ(ttCollisions, 2u);
+    // One level: an entry of an earlier generation is overwritten despite Old.
+    AgeTranspositionTable();
+    twoLevelTable = 0;
+    keepMethod = KeepOld;
+    Store(KeyA, 1, TtLowerBound, 1);
+    EXPECT_EQ(LockOf(ttTable[Slot]), 2u);
+    // Without time stamps the earlier generation is emptied when a search starts.
+    Store(HashKey{0x107, 2}, 1, TtExact, 1);
+    AgeTranspositionTable();
+    Store(HashKey{0x109, 3}, 1, TtExact, 1);
+    ClearStaleEntries();
+    EXPECT_EQ(CountFilledEntries(), 1u);
+    EXPECT_NE(ttTable[9].tag, 0u);
 }
 
 TEST_F(TtTest, FillFiguresCountTheEntriesInUse) {

@@ -555,7 +555,7 @@ TEST(UciManyPositions, BlackToMoveSetUpMeetsNoEntryOfWhiteToMove) {
     // A position searches alike whether it was reached by moves or from a FEN with Black to move, after the
     // same earlier search (the pieces are listed alike either way, so the move order is the same).
     const char* const routes[] = {
-        "position startpos moves g1f3 b8c6 b1c3",
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves g1f3 b8c6 b1c3",
         "position fen rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1 moves b8c6 b1c3",
     };
     std::string searches[2];
