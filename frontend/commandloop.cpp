@@ -108,26 +108,13 @@ static void EnsureGameInitialised() {
     if (game.fixedTimeMode) game.moveTimeBudget = game.fixedTimeBudget;
 }
 
-// The size choice (log2 of entries) for "memory M", or 0 when M leaves it unchanged.
+// The smallest table "memory" gives (2^16 entries, 1.25 MB), also for fewer megabytes.
+static const int MinMemoryBits = 16;
+
+// The size choice (log2 of entries) for "memory M": the largest table within M megabytes.
 static int MemoryBits(int64_t megabytes) {
-    switch (megabytes) {
-    case 3: return 16;
-    case 6: return 17;
-    case 17: return 18;
-    case 22: return 20;
-    case 32: return 19;
-    case 84: return 22;
-    case 164: return 23;
-    default: break;
-    }
-    if (megabytes < 5) return 16;
-    if (megabytes < 10) return 17;
-    if (megabytes < 17) return 18;
-    if (megabytes < 26) return 20;
-    if (megabytes < 50) return 19;
-    if (megabytes < 100) return 22;
-    if (megabytes < 200) return 23;
-    return 0;
+    const int bits = TtSizeBitsFor(megabytes);
+    return bits < MinMemoryBits ? MinMemoryBits : bits;
 }
 
 // Prints the feature lines answering "protover".
@@ -292,14 +279,11 @@ static void CommandVariant(const char* args) {
     }
 }
 
-// "memory M": the table size for M megabytes, unless a command-line option or use_hashsize chose one.
-// Without a number nothing changes; a negative one counts as 0.
+// "memory M": the table size for M megabytes at the next "new", unless a command-line option or use_hashsize
+// chose one. Without a number nothing changes; a negative one counts as 0.
 static void CommandMemory(const char* args) {
     int64_t megabytes = 0;
-    if (!game.hashSizeChosen && ReadInteger(&args, &megabytes)) {
-        int bits = MemoryBits(Clamp(megabytes, 0, INT32_MAX));
-        if (bits != 0) game.hashSizeBits = bits;
-    }
+    if (!game.hashSizeChosen && ReadInteger(&args, &megabytes)) game.hashSizeBits = MemoryBits(megabytes);
 }
 
 // "ics HOST" turns the relay lines on, "ics -" off.

@@ -195,14 +195,6 @@ static void InitialiseWithReport() {
     fclose(capture);
 }
 
-// The size choice (log2 of entries, both levels) for a table of at most megabytes.
-static int HashBitsFor(int64_t megabytes) {
-    const uint64_t entries = static_cast<uint64_t>(megabytes) * 1048576u / sizeof(TtEntry);
-    int bits = 0;
-    while (bits < MaxTtSizeBits && (static_cast<uint64_t>(2) << bits) <= entries) bits++;
-    return bits;
-}
-
 // A new game: what "new" resets (tables, keys, history, position), without the xboard replies.
 static void NewGame() {
     InitialiseWithReport();
@@ -258,7 +250,7 @@ static void ApplyOption(const char* name, const char* value) {
     int64_t v = 0;
     if (SameWord(name, "Hash")) {
         if (!SpinValue("Hash", value, HashMinMb, HashMaxMb, &v)) return;
-        if (!ResizeTranspositionTable(HashBitsFor(v))) {
+        if (!ResizeTranspositionTable(TtSizeBitsFor(v))) {
             printf("info string Hash: no memory for %lld MB; the table stays as it was\n", static_cast<long long>(v));
             return;
         }

@@ -349,6 +349,14 @@ int SampleFillPermille() {
     return static_cast<int>(filled * 1000u / (sample * static_cast<uint32_t>(levels)));
 }
 
+int TtSizeBitsFor(int64_t megabytes) {
+    if (megabytes <= 0) return 0;
+    const uint64_t entries = static_cast<uint64_t>(megabytes) * 1048576u / sizeof(TtEntry);
+    int bits = 0;
+    while (bits < MaxTtSizeBits && (static_cast<uint64_t>(2) << bits) <= entries) bits++;
+    return entries > 0 ? bits : 0;
+}
+
 bool ResizeTranspositionTable(int sizeBits) {
     if (sizeBits - 1 < MinTtBits || sizeBits > MaxTtSizeBits) return false;
     if (ttSizeBitsCap > 0 && sizeBits > ttSizeBitsCap) sizeBits = ttSizeBitsCap;

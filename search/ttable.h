@@ -48,6 +48,8 @@ struct TtResult {
 
 // Largest size choice (log2 of entries, both levels): the entry counts and indices are 32-bit.
 constexpr int MaxTtSizeBits = 31;
+// The largest size choice up to MaxTtSizeBits whose table takes at most megabytes (0 when none does).
+int TtSizeBitsFor(int64_t megabytes);
 // A harness's limit on the sizes ResizeTranspositionTable sets up (0: none); the engine itself never sets it.
 extern int ttSizeBitsCap;
 
