@@ -359,12 +359,14 @@ static bool PlayWords(const std::vector<std::string>& words, size_t from) {
 }
 
 // A "position" line with the current base: takes back to the moves both lists share and plays on. All or
-// nothing.
+// nothing. A position that does not follow the last one (another game, an earlier position) starts a new
+// generation of the table, as a new base does.
 static void PlayFromSameBase(const std::vector<std::string>& words) {
     size_t common = 0;
     while (common < words.size() && common < playedWords.size() && words[common] == playedWords[common]) common++;
     for (size_t k = common; k < playedWords.size(); k++) UnmakeMove();
     if (PlayWords(words, common)) {
+        if (common < playedWords.size()) AgeTranspositionTable();
         playedWords = words;
     } else {
         PlayWords(playedWords, common);   // the moves taken back were legal: the old position comes back

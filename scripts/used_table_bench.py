@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """How fast a UCI process that has played a game analyses, against a process that has done nothing.
 
-    scripts/used_table_bench.py [--engine build/velmora] [--trials 5] [--plies 80] [--movetime 100] [--depth 8] [--seed 7]
+    scripts/used_table_bench.py [--engine build/velmora] [--trials 5] [--plies 80] [--movetime 100] [--depth 8]
+                                [--seed 7] [--moves]
 
 Each trial runs two processes, one after the other. The fresh one gets `position startpos` and
 `go depth 8` at once. The used one first plays a game against itself as python-chess drives an
 engine whose board was set up from a FEN: for every ply a `position fen` of the current position
 (and no `ucinewgame`), then `go movetime 100`; the script plays the best move on its own board and
 writes the next FEN. After the 80 plies the used process gets the same `position startpos` and
-`go depth 8`. The time from `go` to `bestmove` is measured in both; the last lines give the medians
+`go depth 8`. With --moves the game is sent as python-chess sends a board played from the start
+(`position startpos moves ...`), and the analysis comes as the start of another game without
+`ucinewgame`. The time from `go` to `bestmove` is measured in both; the last lines give the medians
 and the used process's median as a ratio of the fresh one's (the goal is at most 1.2), and the same
 for the nodes of the last depth.
 """
@@ -113,15 +116,19 @@ def search(e, go):
             return when - sent, line.split()[1], nodes
 
 
-def play_game(e, plies, movetime):
-    """Plays up to plies moves with a position fen for every move; returns the plies played."""
+def play_game(e, plies, movetime, by_moves):
+    """Plays up to plies moves, each position sent as a FEN (or as the start position and the moves so
+    far); returns the plies played."""
     board = Board(START_FEN)
+    moves = []
     for ply in range(plies):
-        e.send("position fen " + board.fen())
+        e.send("position startpos moves " + " ".join(moves) if by_moves and moves else
+               "position startpos" if by_moves else "position fen " + board.fen())
         _, move, _ = search(e, "go movetime %d" % movetime)
         if move == "0000":
             return ply
         board.play(move)
+        moves.append(move)
     return plies
 
 
@@ -134,12 +141,15 @@ def main():
     parser.add_argument("--movetime", type=int, default=100)
     parser.add_argument("--depth", type=int, default=8)
     parser.add_argument("--seed", type=int, default=7, help="the hash-key seed of both processes")
+    parser.add_argument("--moves", action="store_true",
+                        help="send the game as the start position and its moves, as python-chess does for a board"
+                             " played from the start")
     args = parser.parse_args()
     command = [args.engine, "-seed", str(args.seed)]
     go = "go depth %d" % args.depth
     fresh_times, used_times, fresh_nodes, used_nodes = [], [], [], []
-    print("start position to depth %d: fresh process, and after a %d-ply game of position fen lines" %
-          (args.depth, args.plies))
+    print("start position to depth %d: fresh process, and after a %d-ply game of %s lines" %
+          (args.depth, args.plies, "position startpos moves" if args.moves else "position fen"))
     for trial in range(args.trials):
         fresh = start(command)
         fresh.send("position startpos")
@@ -148,7 +158,7 @@ def main():
         fresh_times.append(seconds)
         fresh_nodes.append(nodes)
         used = start(command)
-        played = play_game(used, args.plies, args.movetime)
+        played = play_game(used, args.plies, args.movetime, args.moves)
         used.send("position startpos")
         seconds, _, nodes = search(used, go)
         used.close()

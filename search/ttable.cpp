@@ -43,9 +43,11 @@ static const char* BoolText(int on) { return on ? "true" : "false"; }
 // Entries in use: both levels with the two-level table, else the first level only.
 static uint32_t EntriesInUse() { return twoLevelTable ? (1u << (nrTtBits + 1)) : (1u << nrTtBits); }
 
-// True when the entry holds the position of key (flag set, check and lock agree).
+// True when the entry holds the position of key (flag set, check and lock agree) and is of the current
+// generation.
 static inline bool EntryMatches(const TtEntry& e, const HashKey& key) {
-    return (e.tag & 3u) != 0 && e.check == key.high && (e.tag >> nrTtBits) == (key.low >> nrTtBits);
+    return (e.tag & 3u) != 0 && e.check == key.high && (e.tag >> nrTtBits) == (key.low >> nrTtBits) &&
+           e.generation == ttGeneration;
 }
 
 // True when the entry was written in an earlier generation, or more than ageLimit plies before the current
@@ -343,7 +345,7 @@ int SampleFillPermille() {
     for (int level = 0; level < levels; level++) {
         const TtEntry* base = ttTable + static_cast<size_t>(level) * levelSize;
         for (uint32_t i = 0; i < sample; i++) {
-            if ((base[i].tag & 3u) != 0) filled++;
+            if ((base[i].tag & 3u) != 0 && base[i].generation == ttGeneration) filled++;
         }
     }
     return static_cast<int>(filled * 1000u / (sample * static_cast<uint32_t>(levels)));
@@ -354,7 +356,7 @@ int TtSizeBitsFor(int64_t megabytes) {
     const uint64_t entries = static_cast<uint64_t>(megabytes) * 1048576u / sizeof(TtEntry);
     int bits = 0;
     while (bits < MaxTtSizeBits && (static_cast<uint64_t>(2) << bits) <= entries) bits++;
-    return entries > 0 ? bits : 0;
+    return bits;
 }
 
 bool ResizeTranspositionTable(int sizeBits) {

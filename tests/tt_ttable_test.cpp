@@ -345,32 +345,34 @@ TEST_F(TtTest, StaleEntriesGiveWayAtStoreAndAreCleared) {
     EXPECT_EQ(CountFilledEntries(), 1u);
 }
 
-TEST_F(TtTest, EntriesOfAnEarlierGenerationAreFoundButGiveWay) {
+TEST_F(TtTest, EntriesOfAnEarlierGenerationAreNeitherFoundNorKept) {
     // Two levels, keep method New: the first level keeps its entry of the current generation.
     Store(KeyA, 9, TtExact, 1000);
     Store(KeyB, 1, TtLowerBound, 1);
     EXPECT_EQ(LockOf(ttTable[Slot]), 2u);
     EXPECT_EQ(LockOf(ttTable[Slot + Level]), 4u);
     EXPECT_EQ(ttCollisions, 1u);
-    // In a new generation A is still found, but moves down for the next store without a contest.
+    // In a new generation neither is found, and A moves down for the next store without a contest.
     AgeTranspositionTable();
-    EXPECT_EQ(Probe(KeyA).depth, 9);
+    EXPECT_EQ(Probe(KeyA).depth, -1);
+    EXPECT_EQ(Probe(KeyB).depth, -1);
     Store(KeyC, 1, TtLowerBound, 1);
     EXPECT_EQ(LockOf(ttTable[Slot]), 6u);
     EXPECT_EQ(LockOf(ttTable[Slot + Level]), 2u);
     EXPECT_EQ(ttTable[Slot].generation, ttGeneration);
     EXPECT_EQ(ttCollisions, 1u);
-    EXPECT_EQ(Probe(KeyA).depth, 9);
-    // C is of the current generation: it stays.
-    Store(KeyB, 2, TtLowerBound, 1);
+    EXPECT_EQ(Probe(KeyC).depth, 1);
+    // C is of the current generation: it stays; A's old entry of the same position does not count as it.
+    Store(KeyA, 2, TtLowerBound, 1);
     EXPECT_EQ(LockOf(ttTable[Slot]), 6u);
+    EXPECT_EQ(Probe(KeyA).depth, 2);
     EXPECT_EQ(ttCollisions, 2u);
     // One level: an entry of an earlier generation is overwritten despite Old.
     AgeTranspositionTable();
     twoLevelTable = 0;
     keepMethod = KeepOld;
-    Store(KeyA, 1, TtLowerBound, 1);
-    EXPECT_EQ(LockOf(ttTable[Slot]), 2u);
+    Store(KeyB, 1, TtLowerBound, 1);
+    EXPECT_EQ(LockOf(ttTable[Slot]), 4u);
     // Without time stamps the earlier generation is emptied when a search starts.
     Store(HashKey{0x107, 2}, 1, TtExact, 1);
     AgeTranspositionTable();

@@ -592,15 +592,16 @@ TEST(UciManyPositions, EverySearchSeesTheEvaluationOfAFreshProcess) {
         {"position startpos moves d2d4 d7d5 c2c4 e7e6 b1c3 g8f6", "go depth 5"},
     };
     // After "ucinewgame" the lines are those of a fresh process with the same seed, nodes included; without
-    // it too, once the table is emptied: the evaluation is the fresh one at every search.
-    for (const char* reset : {"ucinewgame", "setoption name Clear Hash"}) {
+    // it too: the evaluation is the fresh one at every search, and a position that does not follow the last
+    // one finds none of the earlier searches' entries, as when the table is emptied.
+    for (const char* reset : {"ucinewgame", "setoption name Clear Hash", ""}) {
         EngineProcess e = StartUci();
         for (const Case& c : cases) {
             for (const auto& search : earlier) {
                 Send(e, search[0]);
                 SearchLines(e, search[1]);
             }
-            Send(e, reset);
+            if (*reset) Send(e, reset);
             Send(e, c.position);
             EXPECT_EQ(SearchLines(e, c.go), FreshProcessSearch(c.position, c.go)) << reset << ", " << c.position;
         }
