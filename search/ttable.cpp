@@ -311,7 +311,11 @@ void ClearStaleEntries() {
     }
 }
 
-void AgeTranspositionTable() { ttGeneration = static_cast<uint8_t>(ttGeneration + 1); }
+void AgeTranspositionTable() {
+    ttGeneration = static_cast<uint8_t>(ttGeneration + 1);
+    // The generation byte has come round: entries written 256 generations ago would count as new.
+    if (ttGeneration == 0) ClearTranspositionTable();
+}
 
 // Entries in use whose flag is not Empty.
 uint32_t CountFilledEntries() {

@@ -380,6 +380,11 @@ TEST_F(TtTest, EntriesOfAnEarlierGenerationAreNeitherFoundNorKept) {
     ClearStaleEntries();
     EXPECT_EQ(CountFilledEntries(), 1u);
     EXPECT_NE(ttTable[9].tag, 0u);
+    // When the generation byte comes round, the table is emptied.
+    while (ttGeneration != 255) AgeTranspositionTable();
+    EXPECT_EQ(CountFilledEntries(), 1u);
+    AgeTranspositionTable();
+    EXPECT_EQ(CountFilledEntries(), 0u);
 }
 
 TEST_F(TtTest, FillFiguresCountTheEntriesInUse) {
