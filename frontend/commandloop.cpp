@@ -26,6 +26,7 @@
 #include "position.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
+#include "search/ttable.h"
 #include "settings.h"
 #include "version.h"
 
@@ -111,26 +112,13 @@ static void EnsureGameInitialised() {
     if (game.fixedTimeMode) game.moveTimeBudget = game.fixedTimeBudget;
 }
 
-// The size choice (log2 of entries) for "memory M", or 0 when M leaves it unchanged.
+// The smallest table "memory" gives (2^16 entries, 1.25 MB), also for fewer megabytes.
+static const int MinMemoryBits = 16;
+
+// The size choice (log2 of entries) for "memory M": the largest table within M megabytes.
 static int MemoryBits(int64_t megabytes) {
-    switch (megabytes) {
-    case 3: return 16;
-    case 6: return 17;
-    case 17: return 18;
-    case 22: return 20;
-    case 32: return 19;
-    case 84: return 22;
-    case 164: return 23;
-    default: break;
-    }
-    if (megabytes < 5) return 16;
-    if (megabytes < 10) return 17;
-    if (megabytes < 17) return 18;
-    if (megabytes < 26) return 20;
-    if (megabytes < 50) return 19;
-    if (megabytes < 100) return 22;
-    if (megabytes < 200) return 23;
-    return 0;
+    const int bits = TtSizeBitsFor(megabytes);
+    return bits < MinMemoryBits ? MinMemoryBits : bits;
 }
 
 // Prints the feature lines answering "protover".
@@ -255,6 +243,7 @@ static void CommandSetboard(const char* args) {
     game.moveNumber = 0;
     game.positionEdited = 1;
     game.positionInvalid = 0;
+    AgeTranspositionTable();
 }
 
 // Handles the word "a2a3" while no move has been counted: the set-up marker for Black to move, but only in
@@ -304,14 +293,11 @@ static void CommandVariant(const char* args) {
     }
 }
 
-// "memory M": the table size for M megabytes, unless a command-line option or use_hashsize chose one.
-// Without a number nothing changes; a negative one counts as 0.
+// "memory M": the table size for M megabytes at the next "new", unless a command-line option or use_hashsize
+// chose one. Without a number nothing changes; a negative one counts as 0.
 static void CommandMemory(const char* args) {
     int64_t megabytes = 0;
-    if (!game.hashSizeChosen && ReadInteger(&args, &megabytes)) {
-        int bits = MemoryBits(Clamp(megabytes, 0, INT32_MAX));
-        if (bits != 0) game.hashSizeBits = bits;
-    }
+    if (!game.hashSizeChosen && ReadInteger(&args, &megabytes)) game.hashSizeBits = MemoryBits(megabytes);
 }
 
 // "ics HOST" turns the relay lines on, "ics -" off.
@@ -328,10 +314,11 @@ static void CommandTold() {
     fputs("tellics draw\n", stdout);
 }
 
-// "new": a new game with the engine playing Black.
+// "new": a new game with the engine playing Black; a fresh process's game when the interface keeps the process.
 static void CommandNew() {
     game.gameInitialised = 1;
-    InitAll();
+    if (game.reuseRejected) InitFreshGame();
+    else InitAll();
     game.forceMode = 0;
     game.engineSide = Black;
     game.moveNumber = 0;
@@ -343,6 +330,7 @@ static void CommandNew() {
 static void CommandEdit() {
     EnsureGameInitialised();
     EditPosition();
+    AgeTranspositionTable();
 }
 
 // "undo" (count "") and "remove" (count "2"): moves taken back.
@@ -389,9 +377,9 @@ static void CommandName(const char* args) {
 static void CommandAnalyze() {
     EnsureGameInitialised();
     game.analyzeMode = 1;
-    // Quirk: the set-up marker gives the move to Black by the side field alone; only before the first move,
-    // since taking back a move after such a change would corrupt the board.
-    if (game.blackToMoveMarker && pos.ply == 0) pos.sideToMove = Black;
+    // Quirk: the set-up marker gives the move to Black only here, and only before the first move, since
+    // taking back a move after such a change would corrupt the board.
+    if (game.blackToMoveMarker && pos.ply == 0) SetSideToMove(Black);
     // The side change can leave the side not to move in check, its king capturable: refuse such a position.
     char why[128];
     if (game.blackToMoveMarker && !game.positionInvalid && !CheckPositionLegal(why, sizeof why)) {
@@ -419,11 +407,17 @@ static void CommandXboard() {
     fputs("feature done=0\n", stdout);
 }
 
+// "rejected FEATURE": of the features the engine announced, only the refusal of "reuse=0" changes anything.
+static void CommandRejected(const char* args) {
+    char feature[256];
+    if (ReadLineWord(args, feature, sizeof feature) && strcmp(feature, "reuse") == 0) game.reuseRejected = 1;
+}
+
 // Words the engine accepts and does nothing with: the interface's answers and notices, and the relay lines
 // of the chess server.
 static bool IsIgnoredWord(const char* word) {
-    static const char* const ignored[] = {"accepted",  "rejected", "random",      "computer",   "otim",
-                                          "whispered", "rating",   "heardkibitz", "heardshout", "heardsshout"};
+    static const char* const ignored[] = {"accepted", "random",      "computer",   "otim",       "whispered",
+                                          "rating",   "heardkibitz", "heardshout", "heardsshout"};
     for (const char* w : ignored)
         if (strcmp(word, w) == 0) return true;
     return false;
@@ -448,6 +442,7 @@ static bool ExecuteCommand(const char* word) {
     else if (Is(word, "memory")) CommandMemory(args);
     else if (Is(word, "ics")) CommandIcs();
     else if (Is(word, "told")) CommandTold();
+    else if (Is(word, "rejected")) CommandRejected(args);
     else if (IsIgnoredWord(word)) return true;
     else if (Is(word, "new")) CommandNew();
     else if (Is(word, "edit")) CommandEdit();

@@ -10,7 +10,6 @@
 #include "board/legality.h"
 #include "board/makemove.h"
 #include "board/moveformat.h"
-#include "eval/evaltables.h"
 #include "frontend/input.h"
 #include "frontend/lineword.h"
 #include "frontend/moveinput.h"
@@ -19,7 +18,6 @@
 #include "search/alphabeta.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
-#include "settings.h"
 
 InputVerdict (*searchInputCheck)() = XboardSearchInputCheck;
 
@@ -53,10 +51,7 @@ static bool hitTaken = false;
 // Everything a ponder search and the steps before it change, kept to be put back on a miss.
 struct PonderSnapshot {
     Position position;
-    EvalState eval;
-    Settings settings;
-    int32_t resignStreak;
-    int drawOfferPending, drawClaimPending, lonePawnDoubled;
+    RuleState rules;
     int moveNowRequested, abortSearch;
     uint8_t engineSide;
 };
@@ -92,12 +87,7 @@ static bool AmongChoices(const MoveChoices& choices, const Move& move) {
 // Keeps what a ponder search and the steps before it change.
 static void TakeSnapshot() {
     snapshot.position = pos;
-    SaveEvalState(&snapshot.eval);
-    snapshot.settings = settings;
-    snapshot.resignStreak = resignStreak;
-    snapshot.drawOfferPending = drawOfferPending;
-    snapshot.drawClaimPending = drawClaimPending;
-    snapshot.lonePawnDoubled = lonePawnDoubled;
+    SaveRuleState(&snapshot.rules);
     snapshot.moveNowRequested = game.moveNowRequested;
     snapshot.abortSearch = game.abortSearch;
     snapshot.engineSide = game.engineSide;
@@ -106,12 +96,7 @@ static void TakeSnapshot() {
 // Puts back what TakeSnapshot kept.
 static void RestoreSnapshot() {
     pos = snapshot.position;
-    RestoreEvalState(snapshot.eval);
-    settings = snapshot.settings;
-    resignStreak = snapshot.resignStreak;
-    drawOfferPending = snapshot.drawOfferPending;
-    drawClaimPending = snapshot.drawClaimPending;
-    lonePawnDoubled = snapshot.lonePawnDoubled;
+    RestoreRuleState(snapshot.rules);
     game.moveNowRequested = snapshot.moveNowRequested;
     game.abortSearch = snapshot.abortSearch;
     game.engineSide = snapshot.engineSide;

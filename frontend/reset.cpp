@@ -10,7 +10,6 @@
 #include "board/moveformat.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "eval/evaltables.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
 #include "frontend/commandloop.h"
@@ -26,7 +25,6 @@
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "search/variation.h"
-#include "settings.h"
 
 // Board and moves: the position record and the generator counters.
 static void ResetBoardState() {
@@ -39,14 +37,10 @@ static void ResetBoardState() {
     generatedMoveTotal = 0;
 }
 
-// Front end: loop state, configuration, result state, input and the line buffers.
+// Front end: loop state, the evaluation, configuration and result state, input and the line buffers.
 static void ResetFrontEndState() {
     game = GameControl{};
-    settings = Settings{};
-    resignStreak = 0;
-    drawOfferPending = 0;
-    drawClaimPending = 0;
-    lonePawnDoubled = 0;
+    ResetRuleState();
     memset(lineBuffer, 0, sizeof lineBuffer);
     memset(wordBuffer, 0, sizeof wordBuffer);
     inputStream = stdin;
@@ -55,15 +49,8 @@ static void ResetFrontEndState() {
     ResetInputBuffer();
 }
 
-// Evaluation, keys and geometry: the values, the built-in source tables and the tables InitAll builds.
+// Keys and geometry: the tables InitAll builds.
 static void ResetTableState() {
-    memset(materialValue, 0, sizeof materialValue);
-    memset(evalTable, 0, sizeof evalTable);
-    endgamePhase = 0;
-    bishopBonusOn = 1;
-    captureAdjustment = 1;
-    ResetSourceTables();
-
     memset(pawnHashTable, 0, sizeof pawnHashTable);
     memset(knightHashTable, 0, sizeof knightHashTable);
     memset(bishopHashTable, 0, sizeof bishopHashTable);
@@ -118,6 +105,7 @@ static void ResetSearchState() {
     nodeLimit = 0xffffffffu;
     tracePly = 0;
     ttReads = ttHits = ttWrites = ttCollisions = 0;
+    ttGeneration = 0;
     ttSizeBitsCap = 0;
     // The table is one calloc'd block; the next initialisation allocates a fresh one.
     free(ttTable);

@@ -76,6 +76,8 @@ static std::string positionBase;
 static std::vector<std::string> playedWords;
 // Why the last "position" command was refused ("" when it was taken): "go" then searches nothing.
 static std::string positionRejection;
+// The evaluation and rule state right after the last "ucinewgame": every search starts from it.
+static RuleState freshRules;
 
 // The running search.
 static int searching = 0;
@@ -178,7 +180,7 @@ static bool NextLine() {
 
 // ---- Set-up ---------------------------------------------------------------------------------------------
 
-// Runs InitAll with its report kept off the output: the configuration file's report lines come back as
+// Runs InitFreshGame with its report kept off the output: the configuration file's report lines come back as
 // "info string" lines, the table's set-up lines are left out.
 static void InitialiseWithReport() {
     fflush(stdout);
@@ -186,7 +188,7 @@ static void InitialiseWithReport() {
     const int saved = dup(1);
     const int target = capture != nullptr ? fileno(capture) : open("/dev/null", O_WRONLY);
     const bool redirected = saved >= 0 && target >= 0 && dup2(target, 1) >= 0;
-    InitAll();
+    InitFreshGame();
     fflush(stdout);
     if (redirected) dup2(saved, 1);
     if (saved >= 0) close(saved);
@@ -205,14 +207,6 @@ static void InitialiseWithReport() {
     fclose(capture);
 }
 
-// The size choice (log2 of entries, both levels) for a table of at most megabytes.
-static int HashBitsFor(int64_t megabytes) {
-    const uint64_t entries = static_cast<uint64_t>(megabytes) * 1048576u / sizeof(TtEntry);
-    int bits = 0;
-    while (bits < MaxTtSizeBits && (static_cast<uint64_t>(2) << bits) <= entries) bits++;
-    return bits;
-}
-
 // A new game: what "new" resets (tables, keys, history, position), without the xboard replies.
 static void NewGame() {
     InitialiseWithReport();
@@ -229,6 +223,7 @@ static void NewGame() {
     positionBase = "startpos";
     playedWords.clear();
     positionRejection.clear();
+    SaveRuleState(&freshRules);
 }
 
 // Starts a new game unless one has been set up.
@@ -282,7 +277,7 @@ static void ApplyOption(const char* name, const char* value) {
     int64_t v = 0;
     if (SameWord(name, "Hash")) {
         if (!SpinValue("Hash", value, HashMinMb, HashMaxMb, hashMegabytes, &v)) return;
-        if (!ResizeTranspositionTable(HashBitsFor(v))) {
+        if (!ResizeTranspositionTable(TtSizeBitsFor(v))) {
             printf("info string Hash: no memory for %lld MB; the table stays as it was\n", static_cast<long long>(v));
             return;
         }
@@ -398,32 +393,25 @@ static bool PlayWords(const std::vector<std::string>& words, size_t from) {
     return ok;
 }
 
-// A "position" line with the current base: takes back to the moves both lists share and plays on, so that the evaluation state
-// evolves as in a game played move by move. All or nothing.
+// A "position" line with the current base: takes back to the moves both lists share and plays on. All or
+// nothing. A position that does not follow the last one (another game, an earlier position) starts a new
+// generation of the table, as a new base does.
 static void PlayFromSameBase(const std::vector<std::string>& words) {
     size_t common = 0;
     while (common < words.size() && common < playedWords.size() && words[common] == playedWords[common]) common++;
     for (size_t k = common; k < playedWords.size(); k++) UnmakeMove();
     if (PlayWords(words, common)) {
+        if (common < playedWords.size()) AgeTranspositionTable();
         playedWords = words;
     } else {
         PlayWords(playedWords, common);   // the moves taken back were legal: the old position comes back
     }
 }
 
-// The working evaluation tables a set-up divides (PlacePiece's scaling step), saved so that a refused
-// command leaves them as they were.
-static SourceTable* const scaledTables[] = {&kingTable,         &whitePawnMiddleTable, &blackPawnMiddleTable,
-                                            &whitePawnEndTable, &blackPawnEndTable,    &whiteRookTable,
-                                            &blackRookTable};
-static const int ScaledTableCount = sizeof scaledTables / sizeof scaledTables[0];
-
 // A new base: the FEN reader, then the moves. All or nothing.
 static void PlayFromNewBase(const std::string& base, const std::vector<std::string>& words) {
     static Position saved;
-    SourceTable savedTables[ScaledTableCount];
     memcpy(&saved, &pos, sizeof saved);
-    for (int i = 0; i < ScaledTableCount; i++) savedTables[i] = *scaledTables[i];
     char reason[128] = "";
     const char* fen = base == "startpos" ? StartFen : base.c_str();
     FenDrops drops;
@@ -435,13 +423,13 @@ static void PlayFromNewBase(const std::string& base, const std::vector<std::stri
     }
     if (!PlayWords(words, 0)) {
         memcpy(&pos, &saved, sizeof saved);
-        for (int i = 0; i < ScaledTableCount; i++) *scaledTables[i] = savedTables[i];
         return;
     }
     for (int i = 0; i < drops.count; i++) printf("info string position: FEN %s\n", drops.text[i]);
     positionBase = base;
     playedWords = words;
     game.positionEdited = 1;
+    AgeTranspositionTable();
 }
 
 // "position startpos | fen FEN [moves m1 m2 ...]".
@@ -702,6 +690,17 @@ static void AnswerWithoutSearch(bool infinite) {
     fputs("bestmove 0000\n", stdout);
 }
 
+// Sets the evaluation state a fresh process has for the position after "ucinewgame": the new game's rule
+// state, and the position set up again from its base and moves with the piece values of that state.
+static void RestoreFreshGameState() {
+    RestoreRuleState(freshRules);
+    game.engineSide = Black;
+    char reason[128] = "";
+    // The base and the moves were accepted before, so they are again.
+    SetupFromFen(positionBase == "startpos" ? StartFen : positionBase.c_str(), reason, sizeof reason);
+    PlayWords(playedWords, 0);
+}
+
 // The steps the xboard loop takes before a game search: the endgame switch and the material review, which
 // runs there once "go" counts a move of the engine's among the moves played since the set-up.
 static void PrepareGameSearch() {
@@ -752,6 +751,7 @@ static void CommandGo(const char* args) {
         AnswerWithoutSearch(request.infinite);
         return;
     }
+    RestoreFreshGameState();
     if (!HasLegalMove()) {
         AnswerWithoutSearch(request.infinite);
         return;

@@ -33,6 +33,7 @@ struct GameControl {
     int uciMode = 0;                 // "uci" was the first command: the session speaks UCI
     int searchUntilStopped = 0;      // UCI "go infinite" or "go ponder": no deadline until stopped
     int ponderOn = 0;                // "hard": think on the opponent's time ("easy" turns it off)
+    int reuseRejected = 0;           // "rejected reuse": the interface keeps the process for its next games
 };
 
 extern GameControl game;   // owned by frontend/commandloop.cpp

@@ -218,3 +218,37 @@ TEST(FrontProtocol, InteractivePingAndQuit) {
     EXPECT_EQ(e.output.find("Allocated"), std::string::npos);
     StopEngine(e);
 }
+
+TEST(FrontProtocol, MemoryGivesTheLargestTableWithinIt) {
+    // Tables of 2^B entries of 20 bytes; "memory" takes effect at the next "new".
+    struct Case {
+        std::vector<std::string> lines;   // after "xboard"
+        std::vector<std::string> args;
+        const char* ini;   // "" for none
+        unsigned long entries;
+    };
+    const Case cases[] = {
+        {{"memory 200", "new"}, {}, "", 1ul << 23},    // 160 MB
+        {{"memory 64", "new"}, {}, "", 1ul << 21},     // 40 MB
+        {{"memory 100", "new"}, {}, "", 1ul << 22},    // 80 MB
+        {{"memory 10", "new"}, {}, "", 1ul << 19},     // exactly 10 MB
+        {{"memory 1000", "new"}, {}, "", 1ul << 25},   // 640 MB
+        {{"memory 1", "new"}, {}, "", 1ul << 16},      // the smallest table, 1.25 MB
+        {{"memory -4", "new"}, {}, "", 1ul << 16},     // counts as 0
+        {{"new", "memory 64", "new"}, {}, "", 1ul << 21},
+        {{"memory", "memory abc", "new"}, {}, "", 1ul << 19},   // unchanged: the default size
+        // A size option or the configuration file outweighs "memory".
+        {{"memory 200", "new"}, {"-hash-3"}, "", 1ul << 16},
+        {{"memory 200", "new"}, {}, "*use_hashsize 22\n", 1ul << 20},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = {"xboard"};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        EngineRun r = *c.ini ? RunEngine(lines, c.args, std::string(c.ini)) : RunEngine(lines, c.args);
+        const std::string line = "Initializing transposition table (" + std::to_string(c.entries) + " entries * 20)";
+        const std::string out = AfterBanner(r.output);
+        const size_t last = out.rfind("Initializing transposition table");
+        EXPECT_EQ(last, out.find(line)) << lines[1] << ": " << out;
+        EXPECT_EQ(r.status, 0);
+    }
+}
