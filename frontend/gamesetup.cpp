@@ -7,6 +7,7 @@
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
 #include "frontend/config.h"
+#include "frontend/xboardoptions.h"
 #include "gamecontrol.h"
 #include "search/ordering.h"
 #include "search/ttable.h"
@@ -47,4 +48,6 @@ void InitAll() {
     game.timeAdjust = settings.timeAdjustGivenThisRead ? settings.timeAdjustFromFile : 60;
     game.moveTimeBudget = 0;
     game.positionInvalid = 0;
+    // 13. The values the interface's dialog gave this session outweigh the file's.
+    ApplySessionOptions();
 }

@@ -17,6 +17,8 @@
 #include "frontend/input.h"
 #include "frontend/listen.h"
 #include "frontend/result.h"
+#include "frontend/rootmoves.h"
+#include "frontend/xboardoptions.h"
 #include "gamecontrol.h"
 #include "position.h"
 #include "search/alphabeta.h"
@@ -53,6 +55,8 @@ static void ResetFrontEndState() {
     searchInputCheck = XboardSearchInputCheck;   // a UCI session puts its own in place
     ClearPonderPrediction();
     ResetInputBuffer();
+    ResetSessionOptions();
+    ForgetRootMoves();
 }
 
 // Evaluation, keys and geometry: the values, the built-in source tables and the tables InitAll builds.

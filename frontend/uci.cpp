@@ -203,7 +203,7 @@ static void InitialiseWithReport() {
 }
 
 // The size choice (log2 of entries, both levels) for a table of at most megabytes.
-static int HashBitsFor(int64_t megabytes) {
+int HashBitsFor(int64_t megabytes) {
     const uint64_t entries = static_cast<uint64_t>(megabytes) * 1048576u / sizeof(TtEntry);
     int bits = 0;
     while (bits < MaxTtSizeBits && (static_cast<uint64_t>(2) << bits) <= entries) bits++;
@@ -336,7 +336,7 @@ static bool IsMoveWord(const char* word) {
 }
 
 // Finds the legal move of the side to move that word names; false when there is none.
-static bool FindLegalMove(const char* word, Move* found) {
+bool FindLegalMove(const char* word, Move* found) {
     char wanted[6];
     snprintf(wanted, sizeof wanted, "%s", word);
     if (wanted[4]) wanted[4] = static_cast<char>(tolower(static_cast<unsigned char>(wanted[4])));

@@ -100,6 +100,15 @@ TEST(FrontProtocol, FeatureLinesInOrder) {
                                          "feature memory=1\n"
                                          "feature name=1\n"
                                          "feature analyze=1\n"
+                                         "feature exclude=1\n"
+                                         "feature option=\"Hash -spin 10 1 40960\"\n"
+                                         "feature option=\"Clear Hash -button\"\n"
+                                         "feature option=\"Resign -check 0\"\n"
+                                         "feature option=\"Resign threshold -spin 900 1 9998\"\n"
+                                         "feature option=\"Resign count -spin 3 1 100\"\n"
+                                         "feature option=\"Propose draws -check 0\"\n"
+                                         "feature option=\"Claim insufficient material -check 0\"\n"
+                                         "feature option=\"Time adjust -spin 60 0 99\"\n"
                                          "feature done=1\n" +
                                          Counters);
 }
