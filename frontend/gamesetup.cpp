@@ -17,6 +17,8 @@
 void InitAll() {
     // 1. The configuration file.
     LoadConfig("velmora.ini");
+    // The values the interface's dialog gave this session outweigh the file's (the table size included).
+    ApplySessionOptions();
     // 2. Fresh keys, checked.
     InitHashKeys();
     CheckHashKeys();
@@ -48,6 +50,4 @@ void InitAll() {
     game.timeAdjust = settings.timeAdjustGivenThisRead ? settings.timeAdjustFromFile : 60;
     game.moveTimeBudget = 0;
     game.positionInvalid = 0;
-    // 13. The values the interface's dialog gave this session outweigh the file's.
-    ApplySessionOptions();
 }

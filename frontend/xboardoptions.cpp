@@ -103,17 +103,21 @@ static const char* ApplyMaterialClaims(int32_t on) {
 
 // The percent of time_adjust: the budget from "time" is the clock divided by 100 less it.
 static int32_t CurrentTimeAdjust() { return game.timeAdjust; }
+// It counts as given by the file's read, which sets the value of every new game.
 static const char* ApplyTimeAdjust(int32_t percent) {
     game.timeAdjust = percent;
+    settings.timeAdjustFromFile = percent;
+    settings.timeAdjustGivenThisRead = 1;
     return nullptr;
 }
 
 // The dialog's settings, in the order shown. No name holds "draw" with "offer", nor "Draw": the interface
-// reads such a line (an error line echoing the name too) as a draw offer or claim.
+// reads such a line (an error line echoing the name too) as a draw offer or claim. No name lies inside
+// another: xboard finds the value of its -firstOptions for a name by searching the text for the name.
 static const OptionDescriptor options[] = {
     {"Hash", OptionKind::Spin, HashMinMb, HashMaxMb, CurrentHashMb, ApplyHash},
-    {"Clear Hash", OptionKind::Button, 0, 0, nullptr, ApplyClearHash},
-    {"Resign", OptionKind::Check, 0, 1, CurrentResign, ApplyResign},
+    {"Clear hash table", OptionKind::Button, 0, 0, nullptr, ApplyClearHash},
+    {"Resign when lost", OptionKind::Check, 0, 1, CurrentResign, ApplyResign},
     {"Resign threshold", OptionKind::Spin, 1, ResignThresholdMax, CurrentResignThreshold, ApplyResignThreshold},
     {"Resign count", OptionKind::Spin, 1, ResignCountMax, CurrentResignCount, ApplyResignCount},
     {"Propose draws", OptionKind::Check, 0, 1, CurrentDrawOffers, ApplyDrawOffers},

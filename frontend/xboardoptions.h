@@ -5,7 +5,8 @@
 void PrintOptionFeatures();
 // "option NAME[=VALUE]": sets the setting for the session, or prints one error line and changes nothing.
 void CommandOption(const char* args);
-// Applies the values the session's "option" commands gave once more, over what velmora.ini has just set.
+// Applies the values the session's "option" commands gave once more, over what velmora.ini has just set
+// (before the new game's table is set up).
 void ApplySessionOptions();
 // Forgets the session's values (the state at process start).
 void ResetSessionOptions();
