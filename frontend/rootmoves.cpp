@@ -57,11 +57,11 @@ void RestrictRootMoves(bool include, const char* args) {
         else StartSet(false);
         return;
     }
-    Move move;
     if (game.positionInvalid) {
         printf("Error (invalid position): %s %s\n", command, word);
         return;
     }
+    Move move;
     if (!FindLegalMove(word, &move)) {
         // Never "illegal": the interface would read the line as a claim against the opponent's last move.
         printf("Error (no such move): %s %s\n", command, word);
