@@ -22,7 +22,9 @@
 #include "frontend/listen.h"
 #include "frontend/moveinput.h"
 #include "frontend/result.h"
+#include "frontend/rootmoves.h"
 #include "frontend/uci.h"
+#include "frontend/xboardoptions.h"
 #include "position.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
@@ -140,6 +142,8 @@ static void PrintFeatures() {
     fputs("feature memory=1\n", stdout);
     fputs("feature name=1\n", stdout);
     fputs("feature analyze=1\n", stdout);
+    fputs("feature exclude=1\n", stdout);
+    PrintOptionFeatures();
     fputs("feature done=1\n", stdout);
 }
 
@@ -244,6 +248,7 @@ static void CommandSetboard(const char* args) {
     game.positionEdited = 1;
     game.positionInvalid = 0;
     AgeTranspositionTable();
+    ForgetRootMoves();
 }
 
 // Handles the word "a2a3" while no move has been counted: the set-up marker for Black to move, but only in
@@ -323,6 +328,7 @@ static void CommandNew() {
     game.engineSide = Black;
     game.moveNumber = 0;
     game.fixedTimeMode = 0;
+    ForgetRootMoves();
     if (game.icsMode) fputs("tellics say Thanks for playing me!\n", stdout);
 }
 
@@ -331,12 +337,14 @@ static void CommandEdit() {
     EnsureGameInitialised();
     EditPosition();
     AgeTranspositionTable();
+    ForgetRootMoves();
 }
 
 // "undo" (count "") and "remove" (count "2"): moves taken back.
 static void CommandTakeBack(const char* count) {
     EnsureGameInitialised();
     TakeBack(count);
+    ForgetRootMoves();
 }
 
 // A move word: the opponent's move, or one typed in force mode.
@@ -388,6 +396,18 @@ static void CommandAnalyze() {
     }
 }
 
+// "exit": analysis ends, and with it any restriction of its root moves.
+static void CommandExit() {
+    game.analyzeMode = 0;
+    ForgetRootMoves();
+}
+
+// "exclude" and "include": the root moves of the current position that searches of it may play.
+static void CommandRootMoves(bool include, const char* args) {
+    EnsureGameInitialised();
+    RestrictRootMoves(include, args);
+}
+
 // "?": the engine moves now.
 static void CommandMoveNow() {
     game.moveNowRequested = 1;
@@ -434,7 +454,7 @@ static bool ExecuteCommand(const char* word) {
         CommandQuit();
         return false;
     }
-    if (Is(word, "exit")) game.analyzeMode = 0;
+    if (Is(word, "exit")) CommandExit();
     else if (Is(word, "go")) CommandGo();
     else if (Is(word, "sd")) CommandSd(args);
     else if (Is(word, "protover")) PrintFeatures();
@@ -464,6 +484,8 @@ static bool ExecuteCommand(const char* word) {
     else if (Is(word, "post") || Is(word, "nopost")) CommandPost(Is(word, "post"));
     else if (Is(word, "xboard")) CommandXboard();
     else if (Is(word, "setboard")) CommandSetboard(args);
+    else if (Is(word, "exclude") || Is(word, "include")) CommandRootMoves(Is(word, "include"), args);
+    else if (Is(word, "option")) CommandOption(args);
     // The status request of analysis; outside analysis "." is a move word.
     else if (game.analyzeMode && Is(word, ".")) PrintAnalysisStatus();
     // No character a move cannot hold: the opponent's move (or one typed in force mode).
@@ -489,6 +511,8 @@ static TurnOutcome EngineTurn() {
         game.forceMode = 1;
         return TurnReadInput;
     }
+    // An analysis restricted to no root move waits until a move is included.
+    if (!PrepareRootFilter()) return TurnReadInput;
     // 2. Endgame switch, at most once in the life of the process.
     if (game.analyzeMode == 0) SwitchToEndgameIfDue();
     // 3. Material review once the game is under way.
@@ -499,6 +523,7 @@ static TurnOutcome EngineTurn() {
     ClearPonderPrediction();
     StartListening(false, HandleLineDuringSearch);
     Think(static_cast<int8_t>(game.searchDepth & 0xFF), &move, &score);
+    rootMoveFilterCount = 0;
     StopListening();
     // A line that allows no move ended the search: it is read next, and the score is not the game's.
     if (SearchAbandoned()) return TurnReadInput;

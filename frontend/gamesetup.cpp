@@ -8,6 +8,7 @@
 #include "eval/hashkeys.h"
 #include "frontend/config.h"
 #include "frontend/result.h"
+#include "frontend/xboardoptions.h"
 #include "gamecontrol.h"
 #include "search/ordering.h"
 #include "search/ttable.h"
@@ -17,6 +18,8 @@
 void InitAll() {
     // 1. The configuration file.
     LoadConfig("velmora.ini");
+    // The values the interface's dialog gave this session outweigh the file's (the table size included).
+    ApplySessionOptions();
     // 2. Fresh keys, checked.
     InitHashKeys();
     CheckHashKeys();

@@ -16,6 +16,8 @@
 #include "frontend/input.h"
 #include "frontend/listen.h"
 #include "frontend/result.h"
+#include "frontend/rootmoves.h"
+#include "frontend/xboardoptions.h"
 #include "gamecontrol.h"
 #include "position.h"
 #include "search/alphabeta.h"
@@ -47,6 +49,8 @@ static void ResetFrontEndState() {
     searchInputCheck = XboardSearchInputCheck;   // a UCI session puts its own in place
     ClearPonderPrediction();
     ResetInputBuffer();
+    ResetSessionOptions();
+    ForgetRootMoves();
 }
 
 // Keys and geometry: the tables InitAll builds.

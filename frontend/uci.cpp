@@ -342,7 +342,7 @@ static bool IsMoveWord(const char* word) {
 }
 
 // Finds the legal move of the side to move that word names; false when there is none.
-static bool FindLegalMove(const char* word, Move* found) {
+bool FindLegalMove(const char* word, Move* found) {
     char wanted[6];
     snprintf(wanted, sizeof wanted, "%s", word);
     if (wanted[4]) wanted[4] = static_cast<char>(tolower(static_cast<unsigned char>(wanted[4])));
