@@ -27,6 +27,7 @@
 #include "frontend/xboardoptions.h"
 #include "position.h"
 #include "search/think.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "search/worker.h"
@@ -141,6 +142,7 @@ static void PrintFeatures() {
     fputs("feature ping=1\n", stdout);
     fputs("feature ics=1\n", stdout);
     fputs("feature memory=1\n", stdout);
+    fputs("feature smp=1\n", stdout);
     fputs("feature name=1\n", stdout);
     fputs("feature analyze=1\n", stdout);
     fputs("feature exclude=1\n", stdout);
@@ -306,6 +308,20 @@ static void CommandMemory(const char* args) {
     if (!game.hashSizeChosen && ReadInteger(&args, &megabytes)) game.hashSizeBits = MemoryBits(megabytes);
 }
 
+// "cores N": the search's thread count from the next search on, unless the configuration file's "threads"
+// key chose one; a count outside 1 .. MaxSearchThreads or no number is refused and the count stays.
+static void CommandCores(const char* args) {
+    int64_t threads = 0;
+    char given[32] = "";
+    ReadLineWord(args, given, sizeof given);
+    if (!ReadInteger(&args, &threads) || threads < MinSearchThreads || threads > MaxSearchThreads) {
+        printf("Error (cores must be %d to %d; it stays %d): cores %s\n", MinSearchThreads, MaxSearchThreads,
+               RequestedSearchThreads(), EscapedEcho(given).c_str());
+        return;
+    }
+    if (!settings.threadsFromFile) RequestSearchThreads(static_cast<int>(threads));
+}
+
 // "ics HOST" turns the relay lines on, "ics -" off.
 static void CommandIcs() { game.icsMode = (strlen(lineBuffer) > 4 && lineBuffer[4] == '-') ? 0 : 1; }
 
@@ -461,6 +477,7 @@ static bool ExecuteCommand(const char* word) {
     else if (Is(word, "protover")) PrintFeatures();
     else if (Is(word, "variant")) CommandVariant(args);
     else if (Is(word, "memory")) CommandMemory(args);
+    else if (Is(word, "cores")) CommandCores(args);
     else if (Is(word, "ics")) CommandIcs();
     else if (Is(word, "told")) CommandTold();
     else if (Is(word, "rejected")) CommandRejected(args);

@@ -7,6 +7,7 @@
 
 #include "coreoutput.h"
 #include "gamecontrol.h"
+#include "search/threads.h"
 
 Settings settings;
 
@@ -18,7 +19,7 @@ static const char configKeyTable[200][150] = {
     "show_hash_stats", "castling_incentive", "use_draw_offer", "use_hashsize", "time_adjust",
     "resign_count", "resign_score", "pawn_value_endgame", "knight_value_endgame",
     "bishop_value_endgame", "rook_value_endgame", "queen_value_endgame", "king_value_endgame",
-    "use_insuf_draw",
+    "use_insuf_draw", "threads",
 };
 // clang-format on
 
@@ -153,6 +154,18 @@ static void ApplyHashSize(int32_t v) {
     CorePrint("[velmora] using default 32mb hash size\n");
 }
 
+// "threads": the search's thread count, the main thread included, from the next search on.
+static void ApplyThreads(int32_t v) {
+    if (v < MinSearchThreads || v > MaxSearchThreads) {
+        CorePrintf("\n[velmora] threads %d is out of range %d..%d; it stays %d\n", v, MinSearchThreads,
+                   MaxSearchThreads, RequestedSearchThreads());
+        return;
+    }
+    settings.threadsFromFile = 1;
+    CorePrintf("\n[velmora] threads = %d\n", v);
+    RequestSearchThreads(v);
+}
+
 // Applies one entry.
 void ApplyConfigKey(const char* key, const char* valueText) {
     int32_t v = ValueOf(valueText);
@@ -190,6 +203,8 @@ void ApplyConfigKey(const char* key, const char* valueText) {
         if (settings.castlingIncentive != 0) CorePrintf("\n[velmora] castle bonus = %d\n", settings.castlingIncentive);
     } else if (strcmp(key, "use_hashsize") == 0) {
         ApplyHashSize(v);
+    } else if (strcmp(key, "threads") == 0) {
+        ApplyThreads(v);
     }
 }
 

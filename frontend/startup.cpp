@@ -12,6 +12,7 @@
 #include "frontend/bench.h"
 #include "frontend/commandloop.h"
 #include "frontend/gamesetup.h"
+#include "search/threads.h"
 #include "search/variation.h"
 #include "search/worker.h"
 #include "version.h"
@@ -147,6 +148,7 @@ int EngineMain(int argc, char** argv) {
     fputs("\n> ", stdout);
     // 6. The command loop; "quit" ends without the counters.
     CommandLoop();
+    ShutDownHelpers();
     if (game.quitRequested || game.uciMode) return 0;
     // 7. End of input, a resignation or a draw claim: the counters, then status 0 (a UCI session prints no
     //    counters: every line it prints is a UCI line).

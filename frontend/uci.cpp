@@ -27,6 +27,7 @@
 #include "gamecontrol.h"
 #include "position.h"
 #include "search/think.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "search/uciinfo.h"
@@ -242,6 +243,8 @@ static void PrintIdentification() {
     fputs("id author Q.Dorvane\n", stdout);
     printf("option name Hash type spin default %d min %d max %d\n", HashDefaultMb, HashMinMb, HashMaxMb);
     fputs("option name Clear Hash type button\n", stdout);
+    printf("option name Threads type spin default %d min %d max %d\n", MinSearchThreads, MinSearchThreads,
+           MaxSearchThreads);
     fputs("option name Ponder type check default false\n", stdout);
     printf("option name Move Overhead type spin default %d min 0 max %d\n", OverheadDefaultMs, OverheadMaxMs);
     fputs("option name UCI_AnalyseMode type check default false\n", stdout);
@@ -288,6 +291,9 @@ static void ApplyOption(const char* name, const char* value) {
         hashBitsChosen = nrTtBits + 1;   // the size in use, which a harness may have limited
         game.hashSizeBits = hashBitsChosen;
         game.hashSizeChosen = 1;
+    } else if (SameWord(name, "Threads")) {
+        if (SpinValue("Threads", value, MinSearchThreads, MaxSearchThreads, RequestedSearchThreads(), &v))
+            RequestSearchThreads(static_cast<int>(v));
     } else if (SameWord(name, "Clear Hash")) {
         ClearTranspositionTable();
     } else if (SameWord(name, "Ponder")) {

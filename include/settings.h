@@ -28,6 +28,7 @@ struct Settings {
     int32_t useDeep = 0;
     int32_t useOld = 0;
     int32_t showHashStats = 0;
+    int threadsFromFile = 0;   // the file's "threads" key set the thread count, which "cores" then leaves
 };
 
 extern Settings settings;   // owned by frontend/config.cpp

@@ -14,6 +14,7 @@
 #include "gamecontrol.h"
 #include "search/ordering.h"
 #include "search/quiescence.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "searchinput.h"
@@ -126,7 +127,11 @@ static int16_t HorizonSearch(SearchWorker& w, int alpha, int beta, PathMove** sl
 static inline bool PollStopsSearch(SearchWorker& w) {
     if (--w.inputPollCountdown > 0) return false;
     w.inputPollCountdown = game.uciMode ? UciInputPollInterval : InputPollInterval;
-    if (w.silent || (!HardDeadlineReached() && !InputStopsSearch())) return false;
+    if (w.silent) {
+        PublishHelperNodes(w);
+        return false;
+    }
+    if (!HardDeadlineReached() && !InputStopsSearch()) return false;
     SetStop(w, 1);
     return true;
 }

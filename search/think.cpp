@@ -14,6 +14,7 @@
 #include "gamecontrol.h"
 #include "search/ordering.h"
 #include "search/quiescence.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "search/uciinfo.h"
@@ -350,7 +351,9 @@ static void FinishThinking(SearchWorker& w, RootSearch& root, int endIteration, 
     for (int i = 0; i < root.count; i++) ReleasePath(w.paths, root.records[i]);
     w.nodes -= w.nodeBase;
     if (w.silent) {
-        if (transpo) TtStore(w, endIteration - 1, TtExact, root.current, *resultMove, w.nodes + w.nodeBase);
+        // A helper that skipped iterations stores nothing before it has finished one.
+        const bool finished = w.depthOffset == 0 || endIteration > 1 + w.depthOffset;
+        if (transpo && finished) TtStore(w, endIteration - 1, TtExact, root.current, *resultMove, w.nodes + w.nodeBase);
         return;
     }
     if (settings.showHashStats) PrintNodeStatistics(w, iterationSeconds);
@@ -412,7 +415,9 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
     root.mateEnds = false;
     int endIteration = maxDepth <= 0 ? 1 : maxDepth + 1;
     double iterationSeconds = -1.0;
-    for (int d = 1; d <= maxDepth; d++) {
+    if (!w.silent) StartHelpers(w, depth);
+    const int firstDepth = maxDepth > 1 + w.depthOffset ? 1 + w.depthOffset : 1;
+    for (int d = firstDepth; d <= maxDepth; d++) {
         endIteration = d;
         // 1. and 2. The root counts as a node; the node limit, the deadline and input stop here.
         w.nodes++;
@@ -439,11 +444,13 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
         if (d == maxDepth) endIteration = maxDepth + 1;
     }
 
-    // 15. Finish.
+    // 15. Finish, the helpers stopped first so that the counts are complete.
+    if (!w.silent) StopHelpers();
     FinishThinking(w, root, endIteration, iterationSeconds, resultMove, score);
 }
 
 void Think(Position& gamePosition, int depth, Move* resultMove, int16_t* score) {
+    ApplyRequestedThreads();
     CopyPosition(mainWorker.pos, gamePosition);
     mainWorker.table = ProcessTable();
     SearchRoot(mainWorker, depth, resultMove, score);

@@ -31,6 +31,8 @@ struct SearchWorker {
     // 0: the voice, which reads the input and the clock, prints and keeps the progress record; 1: a search
     // that only searches and counts, stopped by its stop signal alone.
     int silent = 0;
+    int depthOffset = 0;                       // iterations skipped at the start of each search (a helper's)
+    std::atomic<uint32_t> publishedNodes{0};   // a helper's nodes searched, as the voice's sums read them
 };
 
 // The searches the front ends start; owned by search/worker.cpp.
@@ -41,9 +43,12 @@ inline bool StopRequested(const SearchWorker& w) { return w.stop->load(std::memo
 // Sets (1) or clears (0) the stop signal the worker obeys.
 inline void SetStop(SearchWorker& w, int on) { w.stop->store(on, std::memory_order_relaxed); }
 
+// Nodes the helpers searching beside the voice have searched; owned by search/threads.cpp.
+uint32_t HelperNodes();
+
 // The nodes that the lines of the search w voices show: every count the printed lines and the statistics
-// give goes through here, where the counts of the records searching beside w are to be added.
-inline uint32_t SearchNodes(const SearchWorker& w) { return w.nodes; }
+// give goes through here, with the counts of the helpers searching beside the voice added.
+inline uint32_t SearchNodes(const SearchWorker& w) { return w.silent ? w.nodes : w.nodes + HelperNodes(); }
 
 // Zeroes the worker's node and table counters.
 void ResetWorkerCounters(SearchWorker& w);

@@ -98,6 +98,7 @@ static const std::string Features =
     "feature ping=1\n"
     "feature ics=1\n"
     "feature memory=1\n"
+    "feature smp=1\n"
     "feature name=1\n"
     "feature analyze=1\n"
     "feature exclude=1\n"

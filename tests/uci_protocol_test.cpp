@@ -21,6 +21,7 @@ const char* const Handshake =
     "id author Q.Dorvane\n"
     "option name Hash type spin default 10 min 1 max 40960\n"
     "option name Clear Hash type button\n"
+    "option name Threads type spin default 1 min 1 max 256\n"
     "option name Ponder type check default false\n"
     "option name Move Overhead type spin default 30 min 0 max 5000\n"
     "option name UCI_AnalyseMode type check default false\n"
@@ -134,8 +135,14 @@ TEST(UciHandshake, OptionsAreCheckedAndAppliedOrRefusedWhole) {
         {"setoption name uci_analysemode value False", ""},
         {"setoption name UCI_ANALYSEMODE value on",
          "info string UCI_AnalyseMode: value 'on' is neither true nor false; it stays false\n"},
+        // The thread count: 1 to 256, taken for the next search.
+        {"setoption name Threads value 4", ""},
+        {"setoption name threads value 1", ""},
+        {"setoption name Threads value 0", "info string Threads: value 0 is out of range 1..256; it stays 1\n"},
+        {"setoption name Threads value 257", "info string Threads: value 257 is out of range 1..256; it stays 1\n"},
+        {"setoption name Threads value x", "info string Threads: value 'x' is not a number; it stays 1\n"},
         // Unknown names, also near misses of known ones.
-        {"setoption name Threads value 4", "info string unknown option 'Threads'\n"},
+        {"setoption name Thread value 4", "info string unknown option 'Thread'\n"},
         {"setoption name UCI_AnalyzeMode value true", "info string unknown option 'UCI_AnalyzeMode'\n"},
         {"setoption name MoveOverhead value 10", "info string unknown option 'MoveOverhead'\n"},
         {"setoption value 3", "info string setoption: expected 'name' and an option name\n"},

@@ -1,0 +1,185 @@
+// The helper threads of a search: started once, kept between searches, woken for each search.
+#include "search/threads.h"
+
+#include <pthread.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <new>
+
+#include "board/movegen.h"
+#include "board/position.h"
+#include "coreoutput.h"
+#include "gamecontrol.h"
+#include "search/think.h"
+#include "search/variation.h"
+
+// Native stack of a helper: the node search recurses to the per-ply stacks' end, as the main thread does.
+static constexpr size_t HelperStackBytes = static_cast<size_t>(8) << 20;
+
+struct Helper {
+    pthread_t thread;
+    SearchWorker* worker;
+    int index;               // 1 .. helperCount
+    uint64_t searchesSeen;   // the serial of the last search this helper started
+};
+
+static Helper helpers[MaxSearchThreads];
+static int helperCount = 0;
+static std::mutex poolMutex;
+static std::condition_variable wakeHelpers;
+static std::condition_variable helperFinished;
+static uint64_t searchSerial = 0;   // counts the searches started, under poolMutex
+static int helpersRunning = 0;      // helpers still searching the current root, under poolMutex
+static bool leaving = false;        // the helpers are to end, under poolMutex
+static int helperDepth = 0;         // depth limit of the current search, under poolMutex
+static std::atomic<int> helperStop{0};
+static int requestedThreads = MinSearchThreads;
+static bool searchRunning = false;   // between StartHelpers and StopHelpers: the pool must not change
+
+int SearchThreadCount() { return helperCount + 1; }
+
+void PublishHelperNodes(SearchWorker& w) { w.publishedNodes.store(w.nodes - w.nodeBase, std::memory_order_relaxed); }
+
+uint32_t HelperNodes() {
+    uint32_t sum = 0;
+    for (int i = 0; i < helperCount; i++) sum += helpers[i].worker->publishedNodes.load(std::memory_order_relaxed);
+    return sum;
+}
+
+// One helper's search of the root the voice handed over; odd helpers start one iteration deeper, so that
+// half the helpers fill the table with the next depth while the others follow the voice.
+static void SearchAsHelper(Helper& h, int depth) {
+    SearchWorker& w = *h.worker;
+    w.depthOffset = h.index & 1;
+    Move move;
+    int16_t score;
+    SearchRoot(w, depth, &move, &score);
+    w.publishedNodes.store(w.nodes, std::memory_order_relaxed);
+}
+
+// A helper's life: wait for a search, search it, report, until the pool ends.
+static void* HelperMain(void* arg) {
+    Helper& h = *static_cast<Helper*>(arg);
+    std::unique_lock<std::mutex> lock(poolMutex);
+    for (;;) {
+        wakeHelpers.wait(lock, [&h] { return leaving || h.searchesSeen != searchSerial; });
+        if (leaving) return nullptr;
+        h.searchesSeen = searchSerial;
+        const int depth = helperDepth;
+        lock.unlock();
+        SearchAsHelper(h, depth);
+        lock.lock();
+        if (--helpersRunning == 0) helperFinished.notify_all();
+    }
+}
+
+// Frees a helper's record (its thread not running).
+static void FreeHelperWorker(Helper& h) {
+    ReleasePooledLists(h.worker->lists);
+    ReleasePathPool(h.worker->paths);
+    delete h.worker;
+    h.worker = nullptr;
+}
+
+// Starts helper number helperCount + 1; false, nothing kept, when its memory or its thread cannot be had.
+static bool AddHelper() {
+    Helper& h = helpers[helperCount];
+    h.worker = new (std::nothrow) SearchWorker();
+    if (h.worker == nullptr) return false;
+    h.worker->silent = 1;
+    h.worker->stop = &helperStop;
+    ResetInputPoll(*h.worker);
+    h.index = helperCount + 1;
+    {
+        std::lock_guard<std::mutex> lock(poolMutex);
+        h.searchesSeen = searchSerial;
+    }
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, HelperStackBytes);
+    const int failed = pthread_create(&h.thread, &attr, HelperMain, &h);
+    pthread_attr_destroy(&attr);
+    if (failed != 0) {
+        FreeHelperWorker(h);
+        return false;
+    }
+    helperCount++;
+    return true;
+}
+
+// Ends and joins the helpers above keep.
+static void RemoveHelpersAbove(int keep) {
+    if (helperCount <= keep) return;
+    {
+        std::lock_guard<std::mutex> lock(poolMutex);
+        leaving = true;
+    }
+    wakeHelpers.notify_all();
+    for (int i = 0; i < helperCount; i++) pthread_join(helpers[i].thread, nullptr);
+    const int total = helperCount;
+    {
+        std::lock_guard<std::mutex> lock(poolMutex);
+        leaving = false;
+    }
+    helperCount = 0;
+    for (int i = 0; i < total; i++) FreeHelperWorker(helpers[i]);
+    while (helperCount < keep && AddHelper()) {
+    }
+}
+
+int SetSearchThreadCount(int threads) {
+    const int wanted = threads - 1;
+    if (wanted < helperCount) RemoveHelpersAbove(wanted);
+    while (helperCount < wanted && AddHelper()) {
+    }
+    return SearchThreadCount();
+}
+
+void RequestSearchThreads(int threads) {
+    requestedThreads = threads;
+    if (!searchRunning) ApplyRequestedThreads();
+}
+
+int RequestedSearchThreads() { return requestedThreads; }
+
+int ApplyRequestedThreads() {
+    if (requestedThreads == SearchThreadCount()) return requestedThreads;
+    const int started = SetSearchThreadCount(requestedThreads);
+    if (started < requestedThreads) {
+        CorePrintf(game.uciMode ? "info string Threads: the system started only %d of %d threads\n"
+                                : "# Error (cores): the system started only %d of %d threads\n",
+                   started, requestedThreads);
+        requestedThreads = started;
+    }
+    return started;
+}
+
+void StartHelpers(const SearchWorker& voice, int depth) {
+    searchRunning = true;
+    if (helperCount == 0) return;
+    for (int i = 0; i < helperCount; i++) {
+        SearchWorker& w = *helpers[i].worker;
+        CopyPosition(w.pos, voice.pos);
+        w.table = voice.table;
+        w.publishedNodes.store(0, std::memory_order_relaxed);
+    }
+    helperStop.store(0, std::memory_order_relaxed);
+    {
+        std::lock_guard<std::mutex> lock(poolMutex);
+        helperDepth = depth;
+        helpersRunning = helperCount;
+        searchSerial++;
+    }
+    wakeHelpers.notify_all();
+}
+
+void StopHelpers() {
+    searchRunning = false;
+    if (helperCount == 0) return;
+    helperStop.store(1, std::memory_order_relaxed);
+    std::unique_lock<std::mutex> lock(poolMutex);
+    helperFinished.wait(lock, [] { return helpersRunning == 0; });
+}
+
+void ShutDownHelpers() { RemoveHelpersAbove(0); }
