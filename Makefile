@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # `make install` puts velmora, velmora-perft and velmora-bench into $(DESTDIR)$(PREFIX)/bin.
 PREFIX ?= /usr/local
 
-.PHONY: all release run test asan test-asan install clean format-check
+.PHONY: all release run test asan test-asan tsan test-tsan install clean format-check
 
 # Processor: `make ARCH=native` builds for this machine; the default binary runs on any x86-64.
 ARCH ?=
@@ -45,11 +45,21 @@ test-asan: asan
 	cmake --build build-asan -j $(JOBS) --target velmora_tests
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
+# ThreadSanitizer: the engine and the tests in build-tsan; test-tsan runs the tests that start search threads
+# (in-process and through the binary, both protocols), where any report fails the test.
+TSAN_TESTS = SearchWorker|SearchThreads|ThreadedSession
+tsan:
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON
+	cmake --build build-tsan -j $(JOBS)
+
+test-tsan: tsan
+	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
+
 install: release
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-tsan
 
 .PHONY: pgo-profile
 pgo-profile:

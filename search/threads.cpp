@@ -3,8 +3,6 @@
 
 #include <pthread.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <new>
 
 #include "board/movegen.h"
@@ -26,9 +24,10 @@ struct Helper {
 
 static Helper helpers[MaxSearchThreads];
 static int helperCount = 0;
-static std::mutex poolMutex;
-static std::condition_variable wakeHelpers;
-static std::condition_variable helperFinished;
+// Plain pthread objects with static initialisers: nothing to destroy at exit, when helpers may still wait.
+static pthread_mutex_t poolMutex = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t wakeHelpers = PTHREAD_COND_INITIALIZER;
+static pthread_cond_t helperFinished = PTHREAD_COND_INITIALIZER;
 static uint64_t searchSerial = 0;   // counts the searches started, under poolMutex
 static int helpersRunning = 0;      // helpers still searching the current root, under poolMutex
 static bool leaving = false;        // the helpers are to end, under poolMutex
@@ -61,17 +60,19 @@ static void SearchAsHelper(Helper& h, int depth) {
 // A helper's life: wait for a search, search it, report, until the pool ends.
 static void* HelperMain(void* arg) {
     Helper& h = *static_cast<Helper*>(arg);
-    std::unique_lock<std::mutex> lock(poolMutex);
+    pthread_mutex_lock(&poolMutex);
     for (;;) {
-        wakeHelpers.wait(lock, [&h] { return leaving || h.searchesSeen != searchSerial; });
-        if (leaving) return nullptr;
+        while (!leaving && h.searchesSeen == searchSerial) pthread_cond_wait(&wakeHelpers, &poolMutex);
+        if (leaving) break;
         h.searchesSeen = searchSerial;
         const int depth = helperDepth;
-        lock.unlock();
+        pthread_mutex_unlock(&poolMutex);
         SearchAsHelper(h, depth);
-        lock.lock();
-        if (--helpersRunning == 0) helperFinished.notify_all();
+        pthread_mutex_lock(&poolMutex);
+        if (--helpersRunning == 0) pthread_cond_broadcast(&helperFinished);
     }
+    pthread_mutex_unlock(&poolMutex);
+    return nullptr;
 }
 
 // Frees a helper's record (its thread not running).
@@ -91,10 +92,9 @@ static bool AddHelper() {
     h.worker->stop = &helperStop;
     ResetInputPoll(*h.worker);
     h.index = helperCount + 1;
-    {
-        std::lock_guard<std::mutex> lock(poolMutex);
-        h.searchesSeen = searchSerial;
-    }
+    pthread_mutex_lock(&poolMutex);
+    h.searchesSeen = searchSerial;
+    pthread_mutex_unlock(&poolMutex);
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, HelperStackBytes);
@@ -111,17 +111,15 @@ static bool AddHelper() {
 // Ends and joins the helpers above keep.
 static void RemoveHelpersAbove(int keep) {
     if (helperCount <= keep) return;
-    {
-        std::lock_guard<std::mutex> lock(poolMutex);
-        leaving = true;
-    }
-    wakeHelpers.notify_all();
+    pthread_mutex_lock(&poolMutex);
+    leaving = true;
+    pthread_cond_broadcast(&wakeHelpers);
+    pthread_mutex_unlock(&poolMutex);
     for (int i = 0; i < helperCount; i++) pthread_join(helpers[i].thread, nullptr);
     const int total = helperCount;
-    {
-        std::lock_guard<std::mutex> lock(poolMutex);
-        leaving = false;
-    }
+    pthread_mutex_lock(&poolMutex);
+    leaving = false;
+    pthread_mutex_unlock(&poolMutex);
     helperCount = 0;
     for (int i = 0; i < total; i++) FreeHelperWorker(helpers[i]);
     while (helperCount < keep && AddHelper()) {
@@ -130,9 +128,12 @@ static void RemoveHelpersAbove(int keep) {
 
 int SetSearchThreadCount(int threads) {
     const int wanted = threads - 1;
+    const int old = helperCount;
     if (wanted < helperCount) RemoveHelpersAbove(wanted);
     while (helperCount < wanted && AddHelper()) {
     }
+    // Short of threads the system is short of memory or processes: the old pool, not the most it allowed.
+    if (helperCount < wanted) RemoveHelpersAbove(old);
     return SearchThreadCount();
 }
 
@@ -146,10 +147,10 @@ int RequestedSearchThreads() { return requestedThreads; }
 int ApplyRequestedThreads() {
     if (requestedThreads == SearchThreadCount()) return requestedThreads;
     const int started = SetSearchThreadCount(requestedThreads);
-    if (started < requestedThreads) {
-        CorePrintf(game.uciMode ? "info string Threads: the system started only %d of %d threads\n"
-                                : "# Error (cores): the system started only %d of %d threads\n",
-                   started, requestedThreads);
+    if (started != requestedThreads) {
+        CorePrintf(game.uciMode ? "info string Threads: the system cannot start %d threads; it stays %d\n"
+                                : "# Error (cores): the system cannot start %d threads; it stays %d\n",
+                   requestedThreads, started);
         requestedThreads = started;
     }
     return started;
@@ -165,21 +166,21 @@ void StartHelpers(const SearchWorker& voice, int depth) {
         w.publishedNodes.store(0, std::memory_order_relaxed);
     }
     helperStop.store(0, std::memory_order_relaxed);
-    {
-        std::lock_guard<std::mutex> lock(poolMutex);
-        helperDepth = depth;
-        helpersRunning = helperCount;
-        searchSerial++;
-    }
-    wakeHelpers.notify_all();
+    pthread_mutex_lock(&poolMutex);
+    helperDepth = depth;
+    helpersRunning = helperCount;
+    searchSerial++;
+    pthread_cond_broadcast(&wakeHelpers);
+    pthread_mutex_unlock(&poolMutex);
 }
 
 void StopHelpers() {
     searchRunning = false;
     if (helperCount == 0) return;
     helperStop.store(1, std::memory_order_relaxed);
-    std::unique_lock<std::mutex> lock(poolMutex);
-    helperFinished.wait(lock, [] { return helpersRunning == 0; });
+    pthread_mutex_lock(&poolMutex);
+    while (helpersRunning != 0) pthread_cond_wait(&helperFinished, &poolMutex);
+    pthread_mutex_unlock(&poolMutex);
 }
 
 void ShutDownHelpers() { RemoveHelpersAbove(0); }

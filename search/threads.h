@@ -12,7 +12,7 @@ constexpr int MaxSearchThreads = 256;
 // The thread count the next search uses (the voice included).
 int SearchThreadCount();
 // Makes the pool hold threads - 1 helpers (threads already bounded to MinSearchThreads .. MaxSearchThreads);
-// returns the count in effect afterwards, fewer when the system refuses a thread or its memory.
+// returns the count in effect afterwards: the old one when the system refuses a thread or its memory.
 int SetSearchThreadCount(int threads);
 // Starts every helper on a copy of the voice's root position (its evaluation tables built) to depth.
 void StartHelpers(const SearchWorker& voice, int depth);
@@ -24,8 +24,8 @@ void PublishHelperNodes(SearchWorker& w);
 void RequestSearchThreads(int threads);
 // The thread count asked for last.
 int RequestedSearchThreads();
-// Brings the pool to the count asked for (called between searches); when the system starts fewer threads,
-// says so and keeps the count that started. Returns the count in effect.
+// Brings the pool to the count asked for (called between searches); when the system cannot start them all,
+// says so and keeps the old count. Returns the count in effect.
 int ApplyRequestedThreads();
 // Ends and joins every helper (process exit).
 void ShutDownHelpers();
