@@ -24,6 +24,8 @@ char pieceChar[256];
 
 // The twelve piece codes, Black and White of each kind.
 static const Piece pieceCodes[12] = {2, 3, 4, 5, 8, 9, 16, 17, 32, 33, 64, 65};
+// Their letters, in the same order.
+static const char pieceLetters[12] = {'p', 'P', 'n', 'N', 'b', 'B', 'r', 'R', 'q', 'Q', 'k', 'K'};
 
 // Appends the playable squares of the ray from s in direction d to ray, nearest first.
 static void BuildRay(Position& pos, Square* ray, Square s, int d) {
@@ -102,4 +104,16 @@ void InitCodeTables() {
 void InitPieceChar() {
     memset(pieceChar, '#', sizeof(pieceChar));
     for (Piece code : pieceCodes) pieceChar[code] = ' ';
+}
+
+char PieceLetter(Piece code) {
+    for (int i = 0; i < 12; i++)
+        if (pieceCodes[i] == code) return pieceLetters[i];
+    return 0;
+}
+
+Piece PieceOfLetter(char letter) {
+    for (int i = 0; i < 12; i++)
+        if (pieceLetters[i] == letter) return pieceCodes[i];
+    return 0;
 }

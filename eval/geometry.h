@@ -30,3 +30,7 @@ void InitGeometry(Position& pos);
 void InitCodeTables();
 // Fills pieceChar: '#' everywhere, a blank at the twelve piece codes.
 void InitPieceChar();
+// The letter of a piece code (White upper case, Black lower case, as in FEN); 0 for a code of no piece.
+char PieceLetter(Piece code);
+// The piece code of a letter (as in FEN); 0 for a letter that names no piece.
+Piece PieceOfLetter(char letter);

@@ -77,9 +77,16 @@ inline bool KeyEquals(const HashKey& a, const HashKey& b) { return a.low == b.lo
 
 // Scores: signed 16-bit, from the side to move's view.
 using Score = int16_t;
-constexpr int ScoreInfinite = 16000;   // window bound; -16000 also marks an aborted search
-constexpr int MateValue = 10000;       // 10000 - d: mate given d plies below the search's start
-constexpr int MateThreshold = 9899;    // magnitudes above this are mate scores
+constexpr int ScoreInfinite = 16000;             // window bound; -16000 also marks an aborted search
+constexpr int MateValue = 10000;                 // 10000 - d: mate given d plies below the search's start
+constexpr int MateThreshold = 9899;              // magnitudes above this are mate scores
+constexpr int MateAtOnceScore = MateValue - 1;   // the side to move mates with its next move
+
+// Moves to the mate that a mate score announces: positive when the side to move mates, negative when it is
+// mated; for scores above MateThreshold in magnitude.
+constexpr int MateDistanceMoves(int score) {
+    return score > 0 ? (MateValue - score + 1) / 2 : -((MateValue + score) / 2);
+}
 
 // Move lists: the largest legal position has 218 moves; working arrays leave room for more.
 constexpr int MaxMoves = 256;
