@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # `make install` puts velmora, velmora-perft and velmora-bench into $(DESTDIR)$(PREFIX)/bin.
 PREFIX ?= /usr/local
 
-.PHONY: all release run test asan test-asan install clean format-check
+.PHONY: all release run test asan test-asan debug test-debug install clean format-check
 
 # Processor: `make ARCH=native` builds for this machine; the default binary runs on any x86-64.
 ARCH ?=
@@ -45,11 +45,24 @@ test-asan: asan
 	cmake --build build-asan -j $(JOBS) --target velmora_tests
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
+# The checking build in build-debug: optimised with debug information, the assertions on (every routine's
+# contract at its entry, the position check after every set-up, make and unmake).
+debug:
+	cmake -S . -B build-debug -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_DEBUG=ON
+	cmake --build build-debug -j $(JOBS)
+
+# Every test against the checking build (its bench signature test runs the bench on it), then the perft
+# counts of the six reference positions to 4 plies.
+test-debug: debug
+	cmake --build build-debug -j $(JOBS) --target velmora_tests
+	ctest --test-dir build-debug --output-on-failure -j $(JOBS)
+	./build-debug/velmora-perft --epd tests/data/perft.epd --max-depth 4
+
 install: release
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-debug
 
 .PHONY: pgo-profile
 pgo-profile:

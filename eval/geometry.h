@@ -10,8 +10,12 @@ extern const int16_t whitePawnCaptureOffsets[2];
 extern const int16_t blackPawnCaptureOffsets[2];
 
 extern Square knightTargets[SquareCount][8];
-extern Square bishopRays[SquareCount][4][13];
-extern Square rookRays[SquareCount][4][14];
+// Entries of a ray's list: its squares, nearest first, then zeros.
+constexpr int BishopRaySlots = 13;
+constexpr int RookRaySlots = 14;
+
+extern Square bishopRays[SquareCount][4][BishopRaySlots];
+extern Square rookRays[SquareCount][4][RookRaySlots];
 extern Square pawnPushTable[2][SquareCount][2];
 extern Square pawnCaptureTable[2][SquareCount][2];
 

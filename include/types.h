@@ -30,10 +30,13 @@ constexpr int SquareCount = 153;   // square-indexed tables: 0..152
 constexpr Square SqA1 = 33, SqB1 = 34, SqC1 = 35, SqD1 = 36, SqE1 = 37, SqF1 = 38, SqG1 = 39, SqH1 = 40;
 constexpr Square SqA8 = 145, SqB8 = 146, SqC8 = 147, SqD8 = 148, SqE8 = 149, SqF8 = 150, SqG8 = 151, SqH8 = 152;
 
+// The step from a square to the one a rank above it: the board's rows are 16 cells wide.
+constexpr int RankStep = 16;
+
 // Square from file and rank (both 1..8), and back.
-constexpr Square MakeSquare(int file, int rank) { return static_cast<Square>(16 * (rank + 1) + file); }
-constexpr int FileOf(Square s) { return s & 15; }
-constexpr int RankOf(Square s) { return s / 16 - 1; }
+constexpr Square MakeSquare(int file, int rank) { return static_cast<Square>(RankStep * (rank + 1) + file); }
+constexpr int FileOf(Square s) { return s & (RankStep - 1); }
+constexpr int RankOf(Square s) { return s / RankStep - 1; }
 
 // Move flags.
 constexpr uint8_t DoublePush = 0x01;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "checks.h"
 #include "coreoutput.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
@@ -82,22 +83,26 @@ void PrintTtSettings() {
     CorePrintf("timeStamp    : %s\n", BoolText(timeStamp));
 }
 
+// A block of 2^sizeBits empty entries that free() releases, or null when it cannot be had. The block starts on
+// a huge-page boundary and asks for huge pages: probes land anywhere in it, and with small pages nearly every
+// probe would also miss the address translation cache.
+static TtEntry* NewTableBlock(int sizeBits) {
+    const size_t bytes = (static_cast<size_t>(1) << sizeBits) * sizeof(TtEntry);
+    const size_t alignment = bytes >= HugePageBytes ? HugePageBytes : CacheLineBytes;
+    void* block = nullptr;
+    if (posix_memalign(&block, alignment, bytes) != 0) return nullptr;
+    if (bytes >= HugePageBytes) madvise(block, bytes, MADV_HUGEPAGE);
+    // Every tag 0 is the Empty flag.
+    memset(block, 0, bytes);
+    return static_cast<TtEntry*>(block);
+}
+
 // Replaces any earlier table by 2^nrTtBits entries, every tag 0; ends the process on failure.
 void AllocateTranspositionTable() {
     // The earlier game's table is released rather than reused: the size may have changed.
     free(ttTable);
-    ttTable = nullptr;
-    const size_t bytes = (static_cast<size_t>(1) << nrTtBits) * sizeof(TtEntry);
-    // The block starts on a huge-page boundary and asks for huge pages: probes land anywhere in it, and
-    // with small pages nearly every probe would also miss the address translation cache. The block stays
-    // one that free() releases.
-    const size_t alignment = bytes >= HugePageBytes ? HugePageBytes : CacheLineBytes;
-    void* block = nullptr;
-    if (posix_memalign(&block, alignment, bytes) != 0) ExitOnAllocationFailure();
-    if (bytes >= HugePageBytes) madvise(block, bytes, MADV_HUGEPAGE);
-    // Every tag 0 is the Empty flag.
-    memset(block, 0, bytes);
-    ttTable = static_cast<TtEntry*>(block);
+    ttTable = NewTableBlock(nrTtBits);
+    if (ttTable == nullptr) ExitOnAllocationFailure();
 }
 
 // Sets the settings, prints them, allocates and empties the table; ends the process on failure.
@@ -165,6 +170,7 @@ void TtPrefetchChild(const SearchWorker& w, const Move& m) {
 
 // Probes the current position: depth -1 and zeros on a miss.
 void TtProbe(SearchWorker& w, TtResult* result) {
+    ASSERT(w.table.entries != nullptr && w.table.bits >= MinTtBits && result != nullptr);
     const Position& pos = w.pos;
     const TtEntry* const table = w.table.entries;
     const int bits = w.table.bits;
@@ -225,6 +231,7 @@ bool TableMoveFitsBoard(const Position& pos, const Move& m) {
 
 // Stores a result for the current position under the replacement rules.
 void TtStore(SearchWorker& w, int depth, int flag, int value, const Move& move, uint32_t subtreeNodes) {
+    ASSERT(w.table.entries != nullptr && w.table.bits >= MinTtBits && flag >= 1 && flag <= 3);
     const Position& pos = w.pos;
     TtEntry* const table = w.table.entries;
     const int bits = w.table.bits;
@@ -354,15 +361,11 @@ int SampleFillPermille() {
 bool ResizeTranspositionTable(int sizeBits) {
     if (sizeBits - 1 < MinTtBits || sizeBits > MaxTtSizeBits) return false;
     if (ttSizeBitsCap > 0 && sizeBits > ttSizeBitsCap) sizeBits = ttSizeBitsCap;
-    const size_t bytes = (static_cast<size_t>(1) << sizeBits) * sizeof(TtEntry);
-    const size_t alignment = bytes >= HugePageBytes ? HugePageBytes : CacheLineBytes;
-    void* block = nullptr;
+    TtEntry* block = NewTableBlock(sizeBits);
     // The old table stays in use when the new one cannot be had.
-    if (posix_memalign(&block, alignment, bytes) != 0) return false;
-    if (bytes >= HugePageBytes) madvise(block, bytes, MADV_HUGEPAGE);
-    memset(block, 0, bytes);
+    if (block == nullptr) return false;
     free(ttTable);
-    ttTable = static_cast<TtEntry*>(block);
+    ttTable = block;
     nrTtBits = sizeBits - 1;
     return true;
 }
