@@ -225,9 +225,9 @@ static void InstallFenPosition(Position& pos, const FenFields& f) {
         for (int k = 0; k < 6; k++)
             for (Square sq = SqA1; sq <= SqH8; sq++)
                 if (f.squares[sq] == (colour | kindOrder[k])) PlacePiece(pos, f.squares[sq], sq);
-    pos.sideToMove = f.side;
+    SetSideToMove(pos, f.side);
     pos.firstMoveNumber = f.fullMoveNumber > 0 ? f.fullMoveNumber : 1;
-    // 2. Castling and en-passant state with their keys; no movedHash at a set-up.
+    // 2. Castling and en-passant state with their keys.
     HashKey& key = pos.hashKeyHistory[0];
     pos.castlingRights[0] = f.rights;
     const HashKey* rightKeys[4] = {&castlingHashTable[White][0], &castlingHashTable[White][1],

@@ -145,9 +145,15 @@ HashKey ComputeKeyFromScratch(Position& pos) {
     if (rights & 8) XorKey(&k, castlingHashTable[Black][1]);
     // 3. The en-passant file after a double step.
     if (pos.epSquare[pos.ply] != NoEpSquare) XorKey(&k, enPassantHashTable[FileOf(pos.epSquare[pos.ply])]);
-    // 4. movedHash once per move since the set-up at ply 0: present exactly when the ply is odd.
-    if (pos.ply & 1) XorKey(&k, movedHash);
+    // 4. movedHash for Black to move: MakeMove adds it at every move, and every set-up with Black to move has it.
+    if (pos.sideToMove == Black) XorKey(&k, movedHash);
     return k;
+}
+
+void SetSideToMove(Position& pos, uint8_t side) {
+    if (side == pos.sideToMove) return;
+    pos.sideToMove = side;
+    XorKey(&pos.hashKeyHistory[pos.ply], movedHash);
 }
 
 void RecomputePsqSums(Position& pos, int16_t sums[2]) {

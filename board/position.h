@@ -15,9 +15,12 @@ void SetupStartPosition(Position& pos);
 // Puts a piece on an empty playable square, updating lists, king square, material and key.
 void PlacePiece(Position& pos, Piece code, Square square);
 
-// Key of the current position recomputed from the board, castling rights, en-passant state and ply parity
-// relative to the set-up (movedHash once per move since the set-up).
+// Key of the current position recomputed from the board, castling rights, en-passant state and side to move
+// (movedHash exactly when Black is to move, however the position was reached).
 HashKey ComputeKeyFromScratch(Position& pos);
+// Gives the move to side in a position at ply 0, with movedHash in the key exactly when side is Black, so
+// that a set-up position has the key it has when reached by moves.
+void SetSideToMove(Position& pos, uint8_t side);
 
 // Piece-square sums of both colours recomputed from the piece lists (wrapping at 16 bits), without output.
 void RecomputePsqSums(Position& pos, int16_t sums[2]);

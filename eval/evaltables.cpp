@@ -355,3 +355,12 @@ void ResetSourceTables() {
     whitePawnEndTable = builtInWhitePawnEndTable;
     blackPawnEndTable = builtInBlackPawnEndTable;
 }
+
+void ResetEvalState() {
+    memset(materialValue, 0, sizeof materialValue);
+    memset(evalTable, 0, sizeof evalTable);
+    endgamePhase = 0;
+    bishopBonusOn = 1;
+    captureAdjustment = 1;
+    ResetSourceTables();
+}

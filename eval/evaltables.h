@@ -61,3 +61,6 @@ void ScaleEvalTables();
 void SwitchToEndgameIfDue(Position& pos);
 // Restores the source tables to their built-in values (process start).
 void ResetSourceTables();
+// Puts every value above back to its process-start value: no piece values, empty tables, the middle game with
+// the bishop bonus, the first capture adjustment and the built-in source tables.
+void ResetEvalState();

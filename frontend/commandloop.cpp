@@ -23,11 +23,14 @@
 #include "frontend/listen.h"
 #include "frontend/moveinput.h"
 #include "frontend/result.h"
+#include "frontend/rootmoves.h"
 #include "frontend/uci.h"
+#include "frontend/xboardoptions.h"
 #include "gamecontrol.h"
 #include "position.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
+#include "search/ttable.h"
 #include "search/worker.h"
 #include "settings.h"
 #include "version.h"
@@ -109,26 +112,13 @@ static void EnsureGameInitialised() {
     if (game.fixedTimeMode) game.moveTimeBudget = game.fixedTimeBudget;
 }
 
-// The size choice (log2 of entries) for "memory M", or 0 when M leaves it unchanged.
+// The smallest table "memory" gives (2^16 entries, 1.25 MB), also for fewer megabytes.
+static const int MinMemoryBits = 16;
+
+// The size choice (log2 of entries) for "memory M": the largest table within M megabytes.
 static int MemoryBits(int64_t megabytes) {
-    switch (megabytes) {
-    case 3: return 16;
-    case 6: return 17;
-    case 17: return 18;
-    case 22: return 20;
-    case 32: return 19;
-    case 84: return 22;
-    case 164: return 23;
-    default: break;
-    }
-    if (megabytes < 5) return 16;
-    if (megabytes < 10) return 17;
-    if (megabytes < 17) return 18;
-    if (megabytes < 26) return 20;
-    if (megabytes < 50) return 19;
-    if (megabytes < 100) return 22;
-    if (megabytes < 200) return 23;
-    return 0;
+    const int bits = TtSizeBitsFor(megabytes);
+    return bits < MinMemoryBits ? MinMemoryBits : bits;
 }
 
 // Prints the feature lines answering "protover".
@@ -150,6 +140,8 @@ static void PrintFeatures() {
     fputs("feature memory=1\n", stdout);
     fputs("feature name=1\n", stdout);
     fputs("feature analyze=1\n", stdout);
+    fputs("feature exclude=1\n", stdout);
+    PrintOptionFeatures();
     fputs("feature done=1\n", stdout);
 }
 
@@ -256,6 +248,8 @@ static void CommandSetboard(const char* args) {
     game.moveNumber = 0;
     game.positionEdited = 1;
     game.positionInvalid = 0;
+    AgeTranspositionTable();
+    ForgetRootMoves();
 }
 
 // Handles the word "a2a3" while no move has been counted: the set-up marker for Black to move, but only in
@@ -305,14 +299,12 @@ static void CommandVariant(const char* args) {
     }
 }
 
-// "memory M": the table size for M megabytes, unless a command-line option or use_hashsize chose one.
-// Without a number nothing changes; a negative one counts as 0.
+// "memory M": the table size for M megabytes at the next "new", unless a command-line option or use_hashsize
+// chose one. Without a number nothing changes; a negative one counts as 0.
 static void CommandMemory(const char* args) {
     int64_t megabytes = 0;
-    if (!game.hashSizeChosen && ReadInteger(&args, {0, INT32_MAX}, &megabytes)) {
-        int bits = MemoryBits(megabytes);
-        if (bits != 0) game.hashSizeBits = bits;
-    }
+    if (!game.hashSizeChosen && ReadInteger(&args, {0, INT32_MAX}, &megabytes))
+        game.hashSizeBits = MemoryBits(megabytes);
 }
 
 // "ics HOST" turns the relay lines on, "ics -" off.
@@ -329,14 +321,16 @@ static void CommandTold() {
     fputs("tellics draw\n", stdout);
 }
 
-// "new": a new game with the engine playing Black.
+// "new": a new game with the engine playing Black; a fresh process's game when the interface keeps the process.
 static void CommandNew() {
     game.gameInitialised = 1;
-    InitAll();
+    if (game.reuseRejected) InitFreshGame();
+    else InitAll();
     game.forceMode = 0;
     game.engineSide = Black;
     game.moveNumber = 0;
     game.fixedTimeMode = 0;
+    ForgetRootMoves();
     if (game.icsMode) fputs("tellics say Thanks for playing me!\n", stdout);
 }
 
@@ -344,12 +338,15 @@ static void CommandNew() {
 static void CommandEdit() {
     EnsureGameInitialised();
     EditPosition();
+    AgeTranspositionTable();
+    ForgetRootMoves();
 }
 
 // "undo" (count "") and "remove" (count "2"): moves taken back.
 static void CommandTakeBack(const char* count) {
     EnsureGameInitialised();
     TakeBack(count);
+    ForgetRootMoves();
 }
 
 // A move word: the opponent's move, or one typed in force mode.
@@ -390,15 +387,27 @@ static void CommandName(const char* args) {
 static void CommandAnalyze() {
     EnsureGameInitialised();
     game.analyzeMode = 1;
-    // Quirk: the set-up marker gives the move to Black by the side field alone; only before the first move,
-    // since taking back a move after such a change would corrupt the board.
-    if (game.blackToMoveMarker && pos.ply == 0) pos.sideToMove = Black;
+    // Quirk: the set-up marker gives the move to Black only here, and only before the first move, since
+    // taking back a move after such a change would corrupt the board.
+    if (game.blackToMoveMarker && pos.ply == 0) SetSideToMove(pos, Black);
     // The side change can leave the side not to move in check, its king capturable: refuse such a position.
     char why[128];
     if (game.blackToMoveMarker && !game.positionInvalid && !CheckPositionLegal(pos, why, sizeof why)) {
         game.positionInvalid = 1;
         printf("tellusererror Illegal position: %s\n", why);
     }
+}
+
+// "exit": analysis ends, and with it any restriction of its root moves.
+static void CommandExit() {
+    game.analyzeMode = 0;
+    ForgetRootMoves();
+}
+
+// "exclude" and "include": the root moves of the current position that searches of it may play.
+static void CommandRootMoves(bool include, const char* args) {
+    EnsureGameInitialised();
+    RestrictRootMoves(include, args);
 }
 
 // "?": the engine moves now.
@@ -420,11 +429,17 @@ static void CommandXboard() {
     fputs("feature done=0\n", stdout);
 }
 
+// "rejected FEATURE": of the features the engine announced, only the refusal of "reuse=0" changes anything.
+static void CommandRejected(const char* args) {
+    char feature[256];
+    if (ReadLineWord(args, feature, sizeof feature) && strcmp(feature, "reuse") == 0) game.reuseRejected = 1;
+}
+
 // Words the engine accepts and does nothing with: the interface's answers and notices, and the relay lines
 // of the chess server.
 static bool IsIgnoredWord(const char* word) {
-    static const char* const ignored[] = {"accepted",  "rejected", "random",      "computer",   "otim",
-                                          "whispered", "rating",   "heardkibitz", "heardshout", "heardsshout"};
+    static const char* const ignored[] = {"accepted", "random",      "computer",   "otim",       "whispered",
+                                          "rating",   "heardkibitz", "heardshout", "heardsshout"};
     for (const char* w : ignored)
         if (strcmp(word, w) == 0) return true;
     return false;
@@ -441,7 +456,7 @@ static bool ExecuteCommand(const char* word) {
         CommandQuit();
         return false;
     }
-    if (Is(word, "exit")) game.analyzeMode = 0;
+    if (Is(word, "exit")) CommandExit();
     else if (Is(word, "go")) CommandGo();
     else if (Is(word, "sd")) CommandSd(args);
     else if (Is(word, "protover")) PrintFeatures();
@@ -449,6 +464,7 @@ static bool ExecuteCommand(const char* word) {
     else if (Is(word, "memory")) CommandMemory(args);
     else if (Is(word, "ics")) CommandIcs();
     else if (Is(word, "told")) CommandTold();
+    else if (Is(word, "rejected")) CommandRejected(args);
     else if (IsIgnoredWord(word)) return true;
     else if (Is(word, "new")) CommandNew();
     else if (Is(word, "edit")) CommandEdit();
@@ -470,6 +486,8 @@ static bool ExecuteCommand(const char* word) {
     else if (Is(word, "post") || Is(word, "nopost")) CommandPost(Is(word, "post"));
     else if (Is(word, "xboard")) CommandXboard();
     else if (Is(word, "setboard")) CommandSetboard(args);
+    else if (Is(word, "exclude") || Is(word, "include")) CommandRootMoves(Is(word, "include"), args);
+    else if (Is(word, "option")) CommandOption(args);
     // The status request of analysis; outside analysis "." is a move word.
     else if (game.analyzeMode && Is(word, ".")) PrintAnalysisStatus();
     // No character a move cannot hold: the opponent's move (or one typed in force mode).
@@ -495,6 +513,8 @@ static TurnOutcome EngineTurn() {
         game.forceMode = 1;
         return TurnReadInput;
     }
+    // An analysis restricted to no root move waits until a move is included.
+    if (!PrepareRootFilter()) return TurnReadInput;
     // 2. Endgame switch, at most once in the life of the process.
     if (game.analyzeMode == 0) SwitchToEndgameIfDue(pos);
     // 3. Material review once the game is under way.
@@ -505,6 +525,7 @@ static TurnOutcome EngineTurn() {
     ClearPonderPrediction();
     StartListening(false, HandleLineDuringSearch);
     Think(pos, static_cast<int8_t>(game.searchDepth & 0xFF), &move, &score);
+    rootMoveFilterCount = 0;
     StopListening();
     // A line that allows no move ended the search: it is read next, and the score is not the game's.
     if (SearchAbandoned()) return TurnReadInput;

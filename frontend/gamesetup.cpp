@@ -7,6 +7,8 @@
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
 #include "frontend/config.h"
+#include "frontend/result.h"
+#include "frontend/xboardoptions.h"
 #include "gamecontrol.h"
 #include "search/ordering.h"
 #include "search/ttable.h"
@@ -20,6 +22,8 @@ MoveLists gameLists;
 void InitAll() {
     // 1. The configuration file.
     LoadConfig("velmora.ini");
+    // The values the interface's dialog gave this session outweigh the file's (the table size included).
+    ApplySessionOptions();
     // 2. Fresh keys, checked.
     InitHashKeys();
     CheckHashKeys();
@@ -53,4 +57,14 @@ void InitAll() {
     game.timeAdjust = settings.timeAdjustGivenThisRead ? settings.timeAdjustFromFile : 60;
     game.moveTimeBudget = 0;
     game.positionInvalid = 0;
+}
+
+void InitFreshGame() {
+    ResetRuleState();
+    // The set-up's scaling step divides the engine side's tables: Black's, as in a process just started.
+    game.engineSide = Black;
+    game.positionEdited = 0;
+    game.blackToMoveMarker = 0;
+    game.lastScore = 0;
+    InitAll();
 }

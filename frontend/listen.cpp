@@ -55,10 +55,7 @@ static bool hitTaken = false;
 // Everything a ponder search and the steps before it change, kept to be put back on a miss.
 struct PonderSnapshot {
     Position position;
-    EvalState eval;
-    Settings settings;
-    int32_t resignStreak;
-    int drawOfferPending, drawClaimPending, lonePawnDoubled;
+    RuleState rules;
     int moveNowRequested, stopSignal;
     uint8_t engineSide;
 };
@@ -94,12 +91,7 @@ static bool AmongChoices(const MoveChoices& choices, const Move& move) {
 // Keeps what a ponder search and the steps before it change.
 static void TakeSnapshot() {
     snapshot.position = pos;
-    SaveEvalState(&snapshot.eval);
-    snapshot.settings = settings;
-    snapshot.resignStreak = resignStreak;
-    snapshot.drawOfferPending = drawOfferPending;
-    snapshot.drawClaimPending = drawClaimPending;
-    snapshot.lonePawnDoubled = lonePawnDoubled;
+    SaveRuleState(&snapshot.rules);
     snapshot.moveNowRequested = game.moveNowRequested;
     snapshot.stopSignal = searchStop.load();
     snapshot.engineSide = game.engineSide;
@@ -108,12 +100,7 @@ static void TakeSnapshot() {
 // Puts back what TakeSnapshot kept.
 static void RestoreSnapshot() {
     pos = snapshot.position;
-    RestoreEvalState(snapshot.eval);
-    settings = snapshot.settings;
-    resignStreak = snapshot.resignStreak;
-    drawOfferPending = snapshot.drawOfferPending;
-    drawClaimPending = snapshot.drawClaimPending;
-    lonePawnDoubled = snapshot.lonePawnDoubled;
+    RestoreRuleState(snapshot.rules);
     game.moveNowRequested = snapshot.moveNowRequested;
     searchStop.store(snapshot.stopSignal);
     game.engineSide = snapshot.engineSide;

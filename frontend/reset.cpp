@@ -10,7 +10,6 @@
 #include "board/moveformat.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "eval/evaltables.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
 #include "frontend/commandloop.h"
@@ -18,6 +17,8 @@
 #include "frontend/input.h"
 #include "frontend/listen.h"
 #include "frontend/result.h"
+#include "frontend/rootmoves.h"
+#include "frontend/xboardoptions.h"
 #include "gamecontrol.h"
 #include "position.h"
 #include "search/alphabeta.h"
@@ -40,31 +41,22 @@ static void ResetBoardState() {
     gameLists.generatedMoveTotal = 0;
 }
 
-// Front end: loop state, configuration, result state, input and the line buffers.
+// Front end: loop state, the evaluation, configuration and result state, input and the line buffers.
 static void ResetFrontEndState() {
     game = GameControl{};
-    settings = Settings{};
-    resignStreak = 0;
-    drawOfferPending = 0;
-    drawClaimPending = 0;
-    lonePawnDoubled = 0;
+    ResetRuleState();
     memset(lineBuffer, 0, sizeof lineBuffer);
     memset(wordBuffer, 0, sizeof wordBuffer);
     inputStream = stdin;
     searchInputCheck = XboardSearchInputCheck;   // a UCI session puts its own in place
     ClearPonderPrediction();
     ResetInputBuffer();
+    ResetSessionOptions();
+    ForgetRootMoves();
 }
 
-// Evaluation, keys and geometry: the values, the built-in source tables and the tables InitAll builds.
+// Keys and geometry: the tables InitAll builds.
 static void ResetTableState() {
-    memset(materialValue, 0, sizeof materialValue);
-    memset(evalTable, 0, sizeof evalTable);
-    endgamePhase = 0;
-    bishopBonusOn = 1;
-    captureAdjustment = 1;
-    ResetSourceTables();
-
     memset(pawnHashTable, 0, sizeof pawnHashTable);
     memset(knightHashTable, 0, sizeof knightHashTable);
     memset(bishopHashTable, 0, sizeof bishopHashTable);
@@ -125,6 +117,7 @@ static void ResetSearchState() {
     ageLimit = 720;
     nodeLimit = 0xffffffffu;
     tracePly = 0;
+    ttGeneration = 0;
     ttSizeBitsCap = 0;
     // The table is one calloc'd block; the next initialisation allocates a fresh one.
     free(ttTable);

@@ -15,6 +15,33 @@ int drawOfferPending = 0;
 int drawClaimPending = 0;
 int lonePawnDoubled = 0;
 
+void SaveRuleState(RuleState* state) {
+    SaveEvalState(&state->eval);
+    state->settings = settings;
+    state->resignStreak = resignStreak;
+    state->drawOfferPending = drawOfferPending;
+    state->drawClaimPending = drawClaimPending;
+    state->lonePawnDoubled = lonePawnDoubled;
+}
+
+void RestoreRuleState(const RuleState& state) {
+    RestoreEvalState(state.eval);
+    settings = state.settings;
+    resignStreak = state.resignStreak;
+    drawOfferPending = state.drawOfferPending;
+    drawClaimPending = state.drawClaimPending;
+    lonePawnDoubled = state.lonePawnDoubled;
+}
+
+void ResetRuleState() {
+    ResetEvalState();
+    settings = Settings{};
+    resignStreak = 0;
+    drawOfferPending = 0;
+    drawClaimPending = 0;
+    lonePawnDoubled = 0;
+}
+
 // Pieces of one colour on the board, kings excepted, by kind.
 struct MaterialCount {
     int pawns, knights, bishops, rooks, queens;

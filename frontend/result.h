@@ -3,10 +3,29 @@
 
 #include <cstdint>
 
+#include "eval/evaltables.h"
+#include "settings.h"
+
 extern int32_t resignStreak;
 extern int drawOfferPending;
 extern int drawClaimPending;
 extern int lonePawnDoubled;
+
+// Every value the evaluation and the game rules change over a game: the evaluation, the configured values
+// (the lone-pawn rule doubles the pawn's), and the resignation and draw state.
+struct RuleState {
+    EvalState eval;
+    Settings settings;
+    int32_t resignStreak;
+    int drawOfferPending, drawClaimPending, lonePawnDoubled;
+};
+
+// Copies those values into state.
+void SaveRuleState(RuleState* state);
+// Puts back the values SaveRuleState copied.
+void RestoreRuleState(const RuleState& state);
+// Puts them back to their process-start values, before any configuration file is read.
+void ResetRuleState();
 
 // Reviews the material before a search.
 void ReviewMaterial();

@@ -58,6 +58,7 @@ static StartRequest ReadOptions(int argc, char** argv) {
         uint32_t seed = 0;
         if (hashBits != 0) {
             game.hashSizeChosen = 1;
+            game.hashSizeOnCommandLine = 1;
             game.hashSizeBits = hashBits;
             // Quirk: the argument after a size option is skipped unexamined, whatever it is.
             i += 2;

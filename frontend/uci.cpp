@@ -73,6 +73,8 @@ static std::string positionBase;
 static std::vector<std::string> playedWords;
 // Why the last "position" command was refused ("" when it was taken): "go" then searches nothing.
 static std::string positionRejection;
+// The evaluation and rule state right after the last "ucinewgame": every search starts from it.
+static RuleState freshRules;
 
 // The running search.
 static int searching = 0;
@@ -175,14 +177,14 @@ static void KeepSetupText(const char* text) { setupReport += text; }
 // Nothing to pass on: the report is read when InitAll is done.
 static void KeepSetupFlush() {}
 
-// Runs InitAll with its report kept off the output: the configuration file's report lines come back as
+// Runs InitFreshGame with its report kept off the output: the configuration file's report lines come back as
 // "info string" lines, the table's set-up lines are left out. The report is read in pieces of at most
 // ReportPieceLength characters, a longer line in several.
 static void InitialiseWithReport() {
     static constexpr size_t ReportPieceLength = 511;
     setupReport.clear();
     coreOutput = CoreOutput{KeepSetupText, KeepSetupFlush};
-    InitAll();
+    InitFreshGame();
     coreOutput = standardOutput;
     for (size_t start = 0; start < setupReport.size();) {
         size_t end = setupReport.find('\n', start);
@@ -196,14 +198,6 @@ static void InitialiseWithReport() {
         if (strncmp(p, "[velmora]", 9) == 0 || strstr(p, "ERROR") != nullptr) printf("info string %s\n", p);
     }
     setupReport.clear();
-}
-
-// The size choice (log2 of entries, both levels) for a table of at most megabytes.
-static int HashBitsFor(int64_t megabytes) {
-    const uint64_t entries = static_cast<uint64_t>(megabytes) * 1048576u / sizeof(TtEntry);
-    int bits = 0;
-    while (bits < MaxTtSizeBits && (static_cast<uint64_t>(2) << bits) <= entries) bits++;
-    return bits;
 }
 
 // A new game: what "new" resets (tables, keys, history, position), without the xboard replies.
@@ -222,6 +216,7 @@ static void NewGame() {
     positionBase = "startpos";
     playedWords.clear();
     positionRejection.clear();
+    SaveRuleState(&freshRules);
 }
 
 // Starts a new game unless one has been set up.
@@ -276,7 +271,7 @@ static void ApplyOption(const char* name, const char* value) {
     int64_t v = 0;
     if (SameWord(name, "Hash")) {
         if (!SpinValue("Hash", value, HashMinMb, HashMaxMb, hashMegabytes, &v)) return;
-        if (!ResizeTranspositionTable(HashBitsFor(v))) {
+        if (!ResizeTranspositionTable(TtSizeBitsFor(v))) {
             printf("info string Hash: no memory for %lld MB; the table stays as it was\n", static_cast<long long>(v));
             return;
         }
@@ -341,7 +336,7 @@ static bool IsMoveWord(const char* word) {
 }
 
 // Finds the legal move of the side to move that word names; false when there is none.
-static bool FindLegalMove(const char* word, Move* found) {
+bool FindLegalMove(const char* word, Move* found) {
     char wanted[6];
     snprintf(wanted, sizeof wanted, "%s", word);
     if (wanted[4]) wanted[4] = static_cast<char>(tolower(static_cast<unsigned char>(wanted[4])));
@@ -392,32 +387,25 @@ static bool PlayWords(const std::vector<std::string>& words, size_t from) {
     return ok;
 }
 
-// A "position" line with the current base: takes back to the moves both lists share and plays on, so that the evaluation state
-// evolves as in a game played move by move. All or nothing.
+// A "position" line with the current base: takes back to the moves both lists share and plays on. All or
+// nothing. A position that does not follow the last one (another game, an earlier position) starts a new
+// generation of the table, as a new base does.
 static void PlayFromSameBase(const std::vector<std::string>& words) {
     size_t common = 0;
     while (common < words.size() && common < playedWords.size() && words[common] == playedWords[common]) common++;
     for (size_t k = common; k < playedWords.size(); k++) UnmakeMove(pos);
     if (PlayWords(words, common)) {
+        if (common < playedWords.size()) AgeTranspositionTable();
         playedWords = words;
     } else {
         PlayWords(playedWords, common);   // the moves taken back were legal: the old position comes back
     }
 }
 
-// The working evaluation tables a set-up divides (PlacePiece's scaling step), saved so that a refused
-// command leaves them as they were.
-static SourceTable* const scaledTables[] = {&kingTable,         &whitePawnMiddleTable, &blackPawnMiddleTable,
-                                            &whitePawnEndTable, &blackPawnEndTable,    &whiteRookTable,
-                                            &blackRookTable};
-static const int ScaledTableCount = sizeof scaledTables / sizeof scaledTables[0];
-
 // A new base: the FEN reader, then the moves. All or nothing.
 static void PlayFromNewBase(const std::string& base, const std::vector<std::string>& words) {
     static Position saved;
-    SourceTable savedTables[ScaledTableCount];
     memcpy(&saved, &pos, sizeof saved);
-    for (int i = 0; i < ScaledTableCount; i++) savedTables[i] = *scaledTables[i];
     char reason[128] = "";
     const char* fen = base == "startpos" ? StartFen : base.c_str();
     FenDrops drops;
@@ -429,13 +417,13 @@ static void PlayFromNewBase(const std::string& base, const std::vector<std::stri
     }
     if (!PlayWords(words, 0)) {
         memcpy(&pos, &saved, sizeof saved);
-        for (int i = 0; i < ScaledTableCount; i++) *scaledTables[i] = savedTables[i];
         return;
     }
     for (int i = 0; i < drops.count; i++) printf("info string position: FEN %s\n", drops.text[i]);
     positionBase = base;
     playedWords = words;
     game.positionEdited = 1;
+    AgeTranspositionTable();
 }
 
 // "position startpos | fen FEN [moves m1 m2 ...]".
@@ -696,6 +684,17 @@ static void AnswerWithoutSearch(bool infinite) {
     fputs("bestmove 0000\n", stdout);
 }
 
+// Sets the evaluation state a fresh process has for the position after "ucinewgame": the new game's rule
+// state, and the position set up again from its base and moves with the piece values of that state.
+static void RestoreFreshGameState() {
+    RestoreRuleState(freshRules);
+    game.engineSide = Black;
+    char reason[128] = "";
+    // The base and the moves were accepted before, so they are again.
+    SetupFromFen(pos, positionBase == "startpos" ? StartFen : positionBase.c_str(), reason, sizeof reason);
+    PlayWords(playedWords, 0);
+}
+
 // The steps the xboard loop takes before a game search: the endgame switch and the material review, which
 // runs there once "go" counts a move of the engine's among the moves played since the set-up.
 static void PrepareGameSearch() {
@@ -747,6 +746,7 @@ static void CommandGo(const char* args) {
         AnswerWithoutSearch(request.infinite);
         return;
     }
+    RestoreFreshGameState();
     if (!HasLegalMove()) {
         AnswerWithoutSearch(request.infinite);
         return;

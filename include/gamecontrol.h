@@ -28,6 +28,7 @@ struct GameControl {
     int firstEmptyMoveAllowed = 0;   // one empty move word per game is silently accepted
     int hashSizeChosen = 0;          // a command-line option or use_hashsize chose the size
     int hashSizeBits = 0;            // the size choice (log2 of entries); 0 = none made
+    int hashSizeOnCommandLine = 0;   // a command-line option chose the size: no dialog setting changes it
     int fixedTimeMode = 0;           // "st" is in force: its budget is capped by "time" only
     int32_t fixedTimeBudget = 0;     // milliseconds per move from "st"
     int quitRequested = 0;           // "quit" arrived: end without the exit counters
@@ -35,6 +36,7 @@ struct GameControl {
     int uciMode = 0;                 // "uci" was the first command: the session speaks UCI
     int searchUntilStopped = 0;      // UCI "go infinite" or "go ponder": no deadline until stopped
     int ponderOn = 0;                // "hard": think on the opponent's time ("easy" turns it off)
+    int reuseRejected = 0;           // "rejected reuse": the interface keeps the process for its next games
 };
 
 extern GameControl game;   // owned by frontend/commandloop.cpp

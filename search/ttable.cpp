@@ -24,6 +24,7 @@ int nrTtBits = 0;
 int ageLimit = 720;
 uint32_t nodeLimit = 0xffffffffu;
 uint16_t tracePly = 0;
+uint8_t ttGeneration = 0;
 TtEntry* ttTable = nullptr;
 int ttSizeBitsCap = 0;
 
@@ -44,14 +45,16 @@ static const char* BoolText(int on) { return on ? "true" : "false"; }
 static uint32_t EntriesInUse() { return twoLevelTable ? (1u << (nrTtBits + 1)) : (1u << nrTtBits); }
 
 // True when the entry of a table with 2^bits entries a level holds the position of key (flag set, check and
-// lock agree).
+// lock agree) and is of the current generation.
 static inline bool EntryMatches(const TtEntry& e, const HashKey& key, int bits) {
-    return (e.tag & 3u) != 0 && e.check == key.high && (e.tag >> bits) == (key.low >> bits);
+    return (e.tag & 3u) != 0 && e.check == key.high && (e.tag >> bits) == (key.low >> bits) &&
+           e.generation == ttGeneration;
 }
 
-// True when the entry was written more than ageLimit plies before the search whose root is at startPly.
+// True when the entry was written in an earlier generation, or more than ageLimit plies before the search
+// whose root is at startPly.
 static inline bool EntryIsStale(const TtEntry& e, int startPly) {
-    return static_cast<int>(e.stamp) + ageLimit < static_cast<int>(startPly);
+    return e.generation != ttGeneration || static_cast<int>(e.stamp) + ageLimit < static_cast<int>(startPly);
 }
 
 // Prints the eight "Choosing default" lines; sizeBits is the table's size choice.
@@ -115,6 +118,7 @@ void InitTranspositionTable() {
     const int sizeBits = game.hashSizeBits > 0 ? game.hashSizeBits : DefaultSizeBits;
     nrTtBits = sizeBits;
     ageLimit = 720;
+    ttGeneration = 0;
     // 3. Keep method from the configuration, first switch set wins; none keeps the current one.
     if (settings.useNew) keepMethod = KeepNew;
     else if (settings.useBig1) keepMethod = KeepBig1;
@@ -253,7 +257,8 @@ void TtStore(SearchWorker& w, int depth, int flag, int value, const Move& move, 
         (static_cast<uint32_t>(moveTypeIndex[move.flags]) << 15) | (static_cast<uint32_t>(value + 16000) & 0x7fffu);
     fresh.subtreeNodes = subtreeNodes;
     fresh.stamp = static_cast<uint8_t>(w.startPly);
-    fresh.unused[0] = fresh.unused[1] = fresh.unused[2] = 0;
+    fresh.generation = ttGeneration;
+    fresh.unused[0] = fresh.unused[1] = 0;
 
     // 2. An empty slot or the same position: overwrite.
     TtEntry* first = &table[index];
@@ -320,6 +325,12 @@ void ClearStaleEntries(int startPly) {
     }
 }
 
+void AgeTranspositionTable() {
+    ttGeneration = static_cast<uint8_t>(ttGeneration + 1);
+    // The generation byte has come round: entries written 256 generations ago would count as new.
+    if (ttGeneration == 0) ClearTranspositionTable();
+}
+
 // Entries in use whose flag is not Empty.
 uint32_t CountFilledEntries() {
     if (ttTable == nullptr) return 0;
@@ -352,10 +363,18 @@ int SampleFillPermille() {
     for (int level = 0; level < levels; level++) {
         const TtEntry* base = ttTable + static_cast<size_t>(level) * levelSize;
         for (uint32_t i = 0; i < sample; i++) {
-            if ((base[i].tag & 3u) != 0) filled++;
+            if ((base[i].tag & 3u) != 0 && base[i].generation == ttGeneration) filled++;
         }
     }
     return static_cast<int>(filled * 1000u / (sample * static_cast<uint32_t>(levels)));
+}
+
+int TtSizeBitsFor(int64_t megabytes) {
+    if (megabytes <= 0) return 0;
+    const uint64_t entries = static_cast<uint64_t>(megabytes) * 1048576u / sizeof(TtEntry);
+    int bits = 0;
+    while (bits < MaxTtSizeBits && (static_cast<uint64_t>(2) << bits) <= entries) bits++;
+    return bits;
 }
 
 bool ResizeTranspositionTable(int sizeBits) {

@@ -14,7 +14,8 @@ struct TtEntry {
     uint32_t data;           // from, to, promotion, move type, value + 16000
     uint32_t subtreeNodes;   // nodes searched below the stored node
     uint8_t stamp;           // low byte of startPly at the store
-    uint8_t unused[3];
+    uint8_t generation;      // the table's generation at the store
+    uint8_t unused[2];
 };
 #pragma pack(pop)
 static_assert(sizeof(TtEntry) == 20, "TtEntry is the table's 20-byte memory format");
@@ -29,6 +30,9 @@ extern uint16_t tracePly;
 
 // Counters, reset by the root search.
 extern uint32_t ttReads, ttHits, ttWrites, ttCollisions;
+
+// The table's generation: entries of an earlier one are neither found nor kept against new entries.
+extern uint8_t ttGeneration;
 
 extern TtEntry* ttTable;
 
@@ -53,6 +57,8 @@ struct TtResult {
 
 // Largest size choice (log2 of entries, both levels): the entry counts and indices are 32-bit.
 constexpr int MaxTtSizeBits = 31;
+// The largest size choice up to MaxTtSizeBits whose table takes at most megabytes (0 below two entries).
+int TtSizeBitsFor(int64_t megabytes);
 // A harness's limit on the sizes ResizeTranspositionTable sets up (0: none); the engine itself never sets it.
 extern int ttSizeBitsCap;
 
@@ -88,13 +94,16 @@ bool TableMoveFitsBoard(const Position& pos, const Move& m);
 void TtStore(SearchWorker& w, int depth, int flag, int value, const Move& move, uint32_t subtreeNodes);
 // Empties every entry of the process's table that is stale for a search whose root stands at startPly.
 void ClearStaleEntries(int startPly);
+// Starts a new generation, for a position set up apart from the searches the table holds (whose values
+// may come from another evaluation): the table is then as good as empty, without the time of clearing it.
+void AgeTranspositionTable();
 // Entries in use whose flag is not Empty.
 uint32_t CountFilledEntries();
 // Filled entries as a percentage of the entries in use.
 double FillPercentage();
 // Collisions expected after n random writes.
 uint32_t ExpectedCollisions(uint32_t n);
-// Filled entries per thousand, estimated from the first entries of each level.
+// Filled entries of the current generation per thousand, estimated from the first entries of each level.
 int SampleFillPermille();
 // Replaces the table by an empty one of 2^sizeBits entries (both levels); false, the old table kept, when
 // the size is out of range or the memory cannot be had.

@@ -45,7 +45,7 @@ TEST(BoardFen, StartPositionMatchesNewGame) {
 TEST(BoardFen, SideRightsEnPassantAndKey) {
     InitBoardTest();
     std::string error;
-    // Black to move, one right, an en-passant square; no counters. The key has no movedHash at a set-up.
+    // Black to move, one right, an en-passant square; no counters.
     ASSERT_TRUE(TrySetup("4k2r/8/8/8/3pP3/8/8/4K3 b k e3", &error)) << error;
     EXPECT_EQ(pos.sideToMove, Black);
     EXPECT_EQ(pos.castlingRights[0], 4);
@@ -61,6 +61,47 @@ TEST(BoardFen, SideRightsEnPassantAndKey) {
     EXPECT_EQ(withEp.high ^ pos.hashKeyHistory[0].high, enPassantHashTable[5].high);
     // Blanks around the fields and trailing counters are fine.
     EXPECT_TRUE(TrySetup("  8/8/8/8/8/8/8/K6k w - -  12  40 \n", &error)) << error;
+}
+
+TEST(BoardFen, KeyIsTheKeyOfThePositionReachedByMoves) {
+    // The side to move is in the key: a set-up gives the key of the same position reached from the start, and
+    // the same pieces with the other side to move differ from it by exactly movedHash.
+    struct Case {
+        const char* moves;   // from the start position
+        const char* fen;     // the position they reach
+    };
+    const Case cases[] = {
+        {"b1c3", "rnbqkbnr/pppppppp/8/8/8/2N5/PPPPPPPP/R1BQKBNR b KQkq - 1 1"},
+        {"b1c3 b8c6", "r1bqkbnr/pppppppp/2n5/8/8/2N5/PPPPPPPP/R1BQKBNR w KQkq - 2 2"},
+        // An en-passant square a pawn can capture on (one that none can is dropped from a FEN).
+        {"e2e4 d7d5 e4e5 f7f5", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3"},
+        {"g1f3 g8f6 f3g1", "rnbqkb1r/pppppppp/5n2/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 3 2"},
+    };
+    for (const Case& c : cases) {
+        InitBoardTest();
+        testing::internal::CaptureStdout();
+        for (const char* m = c.moves; *m; m += m[4] ? 5 : 4) {
+            const std::string name(m, 4);
+            MakeMove(pos, FindMove(name.c_str()));
+        }
+        testing::internal::GetCapturedStdout();
+        const HashKey reached = pos.hashKeyHistory[pos.ply];
+        std::string error;
+        ASSERT_TRUE(TrySetup(c.fen, &error)) << error;
+        EXPECT_TRUE(KeyEquals(pos.hashKeyHistory[0], reached)) << c.fen;
+        char message[200];
+        EXPECT_TRUE(VerifyPosition(pos, message, sizeof message)) << message;
+        std::string flipped = c.fen;
+        const size_t side = flipped.find(' ') + 1;
+        flipped[side] = flipped[side] == 'w' ? 'b' : 'w';
+        const size_t ep = flipped.find(" f6 ");
+        if (ep != std::string::npos) flipped.replace(ep, 4, " - ");
+        ASSERT_TRUE(TrySetup(flipped.c_str(), &error)) << error;
+        HashKey other = pos.hashKeyHistory[0];
+        XorKey(&other, movedHash);
+        if (ep != std::string::npos) XorKey(&other, enPassantHashTable[6]);
+        EXPECT_TRUE(KeyEquals(other, reached)) << flipped;
+    }
 }
 
 TEST(BoardFen, Rejections) {

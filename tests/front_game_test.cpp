@@ -5,7 +5,9 @@
 #include "test_support.h"
 
 #include <cstdio>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "engine_process.h"
 #include "frontend/commandloop.h"
@@ -223,4 +225,119 @@ TEST(FrontGame, AnalysisOfAFinishedGameGivesNoResultLine) {
         EXPECT_EQ(out.find("1-0"), std::string::npos) << out;
         EXPECT_EQ(out.find("1/2-1/2"), std::string::npos) << out;
     }
+}
+
+// Sends the lines; after each "go" waits for the engine's move, after each "analyze" for the search to end.
+static void Play(EngineProcess& e, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        Send(e, line);
+        if (line == "go") {
+            EXPECT_TRUE(WaitFor(e, "\nmove ")) << e.output;
+        } else if (line == "analyze") {
+            WaitFor(e, "no such text", 1500);
+        }
+    }
+}
+
+TEST(FrontGame, BlackToMoveSetUpMeetsNoEntryOfWhiteToMove) {
+    // The same pieces searched with White to move, then set up with Black to move, by "setboard" and by the
+    // set-up marker and "edit": no table entry reads as its own, before or after a move taken back.
+    const std::vector<std::string> edit = {"edit", "#", "Ke1", "Rh1", "Pa2", "Pb2", "c", "Ke8", "Pa7", "Pb7", "."};
+    std::vector<std::vector<std::string>> exchanges = {
+        {"new", "force", "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "sd 6", "go", "force",
+         "setboard rnbqkbnr/pppppppp/8/8/8/2N5/PPPPPPPP/R1BQKBNR b KQkq - 1 1", "go"},
+        {"new", "force"},
+    };
+    std::vector<std::string>& marker = exchanges[1];
+    marker.insert(marker.end(), edit.begin(), edit.end());
+    marker.insert(marker.end(), {"sd 7", "go", "force", "a2a3"});
+    marker.insert(marker.end(), edit.begin(), edit.end());
+    marker.insert(marker.end(), {"analyze", "e8d8", "undo", "exit"});
+    for (const auto& lines : exchanges) {
+        EngineProcess e = StartEngine({"-seed", "5"});
+        Send(e, "xboard");
+        Play(e, lines);
+        Send(e, "quit");
+        EXPECT_EQ(WaitExit(e), 0);
+        if (lines.back() == "exit") {
+            EXPECT_NE(e.output.find("Undoing move 1... e8-d8"), std::string::npos) << e.output;
+        }
+        EXPECT_EQ(e.output.find("llegal"), std::string::npos) << e.output;
+        StopEngine(e);
+    }
+}
+
+TEST(FrontGame, RejectedReuseStartsEveryGameAsAFreshProcess) {
+    // Games that change the evaluation state: a rook ending (the endgame switch), a game in which the engine
+    // traded a bishop, a lone pawn (its value doubles), an edited position.
+    const std::vector<std::string> earlierGames = {"new",
+                                                   "force",
+                                                   "setboard 8/8/4k3/8/8/4K3/4R3/8 w - - 0 1",
+                                                   "sd 6",
+                                                   "go",
+                                                   "new",
+                                                   "force",
+                                                   "e2e4",
+                                                   "e7e5",
+                                                   "g1f3",
+                                                   "b8c6",
+                                                   "f1b5",
+                                                   "a7a6",
+                                                   "b5c6",
+                                                   "d7c6",
+                                                   "sd 4",
+                                                   "go",
+                                                   "new",
+                                                   "force",
+                                                   "setboard 8/8/4k3/8/4P3/4K3/8/8 w - - 0 1",
+                                                   "e3d3",
+                                                   "e6d6",
+                                                   "sd 4",
+                                                   "go",
+                                                   "new",
+                                                   "force",
+                                                   "edit",
+                                                   "#",
+                                                   "Ke1",
+                                                   "Qd1",
+                                                   "c",
+                                                   "Ke8",
+                                                   ".",
+                                                   "sd 3",
+                                                   "go"};
+    // The games compared: the start position searched for White; the colour command after "new", which an
+    // edited position turns around (with the swap the engine plays Black and answers e2e4).
+    struct Game {
+        std::vector<std::string> lines;
+        bool answered;   // the last line is a move the engine answers
+    };
+    const Game games[] = {{{"new", "sd 5", "go"}, false}, {{"new", "white", "sd 2", "e2e4"}, true}};
+    // The output of the game after the lines before it, the thinking lines without their time column.
+    auto gameOutput = [&](const std::vector<std::string>& before, const Game& g) {
+        EngineProcess e = StartEngine({"-seed", "9"});
+        Play(e, before);
+        Send(e, "ping 1");
+        Play(e, g.lines);
+        if (g.answered) {
+            EXPECT_TRUE(WaitFor(e, "\nmove "));
+        }
+        Send(e, "ping 2");
+        EXPECT_TRUE(WaitFor(e, "pong 2\n"));
+        Send(e, "quit");
+        WaitExit(e);
+        StopEngine(e);
+        const std::string out = e.output.substr(e.output.find("pong 1\n"));
+        return std::regex_replace(out, std::regex("(\n *\\d+ -?\\d+ )\\d+ "), "$1");
+    };
+    std::vector<std::string> reused = {"xboard", "protover 2", "rejected reuse"};
+    reused.insert(reused.end(), earlierGames.begin(), earlierGames.end());
+    for (const Game& g : games) {
+        const std::string fresh = gameOutput({"xboard", "protover 2"}, g);
+        EXPECT_EQ(Count(fresh, "\nmove "), 1) << fresh;
+        EXPECT_EQ(gameOutput(reused, g), fresh);
+    }
+    // Without the answer the interface starts a process for each game, and the games of one process go on
+    // from one another.
+    reused.erase(reused.begin() + 2);
+    EXPECT_NE(gameOutput(reused, games[0]), gameOutput({"xboard", "protover 2"}, games[0]));
 }

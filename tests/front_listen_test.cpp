@@ -53,14 +53,14 @@ EngineProcess StartAnalysis() {
     return e;
 }
 
-// Waits until the analysis has printed a line of at least the given depth.
-bool WaitForDepth(EngineProcess& e, int depth) {
+// Waits until the analysis has printed a line of at least the given depth (after offset from).
+bool WaitForDepth(EngineProcess& e, int depth, size_t from = 0) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DefaultWaitMs);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (LastDepth(e.output) >= depth) return true;
+        if (LastDepth(e.output.substr(from)) >= depth) return true;
         WaitFor(e, "\n", 50);
     }
-    return LastDepth(e.output) >= depth;
+    return LastDepth(e.output.substr(from)) >= depth;
 }
 
 // Lines written together (one write), as clients batch them, are each heard at once.
@@ -139,6 +139,159 @@ TEST(FrontListen, StatusRequestOutsideARunningSearch) {
     EngineRun played = RunEngine({"xboard", "new", "force", "e2e4", ".", "ping 1"});
     EXPECT_NE(played.output.find("Error (ambiguous move): .\npong 1\n"), std::string::npos) << played.output;
     EXPECT_EQ(played.output.find("stat01"), std::string::npos) << played.output;
+}
+
+// ---- Root moves restricted by "exclude" and "include" ----------------------------------------------------
+
+// The first moves of the thinking lines in output.
+std::vector<std::string> FirstMoves(const std::string& output) {
+    std::vector<std::string> moves;
+    for (const std::string& line : ThinkingLines(output)) {
+        int depth = 0;
+        long score = 0;
+        std::string move;
+        if (ParseThinkingLine(line, &depth, &score, &move)) moves.push_back(move);
+    }
+    return moves;
+}
+
+// Sends "." and reads the root-move total of the stat01 answer; -1 when none came.
+int StatusTotal(EngineProcess& e) {
+    const size_t asked = e.output.size();
+    Send(e, ".");
+    if (!WaitFor(e, "stat01: ", PromptMs) || !WaitFor(e, "\n", PromptMs)) return -1;
+    long time = 0, nodes = 0;
+    int depth = 0, left = 0, total = -1;
+    sscanf(e.output.c_str() + e.output.find("stat01: ", asked), "stat01: %ld %ld %d %d %d", &time, &nodes, &depth,
+           &left, &total);
+    return total;
+}
+
+// The exchange of a script that analyses with given root moves ("exclude all", an "include" for each, then
+// "post" and "analyze"; ".", "exit" and "ping" to stop): only those moves are searched and reported, and the
+// next analysis of the same position searches every move again.
+TEST(FrontListen, AnalysisOfIncludedMovesOnly) {
+    EngineProcess e = StartEngine({"-hash-3"});
+    SendRaw(e, "xboard\nprotover 2\n");
+    ASSERT_TRUE(WaitFor(e, "feature exclude=1\n"));
+    ASSERT_TRUE(WaitFor(e, "feature done=1\n"));
+    const size_t start = e.output.size();
+    SendRaw(e, "new\nforce\nexclude all\ninclude d2d4\ninclude g1f3\npost\nanalyze\n");
+    ASSERT_TRUE(WaitForDepth(e, 5, start)) << e.output.substr(start);
+    EXPECT_EQ(StatusTotal(e), 2);
+    SendRaw(e, "exit\nping 1\n");
+    ASSERT_TRUE(WaitFor(e, "pong 1\n", PromptMs));
+    const std::string restricted = e.output.substr(start);
+    const std::vector<std::string> moves = FirstMoves(restricted);
+    ASSERT_FALSE(moves.empty()) << restricted;
+    for (const std::string& m : moves) EXPECT_TRUE(m == "d2-d4" || m == "g1-f3") << m << " in\n" << restricted;
+    EXPECT_EQ(restricted.find("Error"), std::string::npos) << restricted;
+
+    const size_t again = e.output.size();
+    SendRaw(e, "force\npost\nanalyze\n");
+    ASSERT_TRUE(WaitForDepth(e, 3, again)) << e.output.substr(again);
+    EXPECT_EQ(StatusTotal(e), 20) << "\"exit\" ends the restriction";
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+}
+
+// A change of the set during an analysis restarts it on the new set; with no move left it waits.
+TEST(FrontListen, ExcludeAndIncludeDuringAnalysis) {
+    EngineProcess e = StartEngine({"-hash-3"});
+    // The rook takes the queen (d2-d5); every other move loses.
+    SendRaw(e, "xboard\nnew\nforce\nsetboard 4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1\npost\nanalyze\n");
+    ASSERT_TRUE(WaitForDepth(e, 4)) << e.output;
+    ASSERT_EQ(FirstMoves(e.output).back(), "d2-d5");
+    const struct {
+        const char* change;
+        bool capture;   // the lines after it show d2-d5, else never
+    } steps[] = {{"exclude d2d5", false}, {"include d2d5", true}, {"exclude d2d5", false}, {"include all", true}};
+    int ping = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        const std::string pong = "pong " + std::to_string(++ping) + "\n";
+        Send(e, step.change);
+        Send(e, "ping " + std::to_string(ping));
+        ASSERT_TRUE(WaitFor(e, pong, PromptMs));
+        const size_t from = e.output.size();
+        ASSERT_TRUE(WaitForDepth(e, 4, from)) << e.output.substr(from);
+        const std::vector<std::string> moves = FirstMoves(e.output.substr(from));
+        if (step.capture) {
+            EXPECT_EQ(moves.back(), "d2-d5") << e.output.substr(from);
+        } else {
+            for (const std::string& m : moves) EXPECT_NE(m, "d2-d5") << e.output.substr(from);
+        }
+    }
+    SendRaw(e, "exclude all\nping 10\n");
+    ASSERT_TRUE(WaitFor(e, "pong 10\n", PromptMs));
+    const size_t idle = e.output.size();
+    WaitFor(e, "no such text", 300);
+    EXPECT_TRUE(ThinkingLines(e.output.substr(idle)).empty()) << "no move to search:\n" << e.output.substr(idle);
+    Send(e, "include d2d1");
+    ASSERT_TRUE(WaitForDepth(e, 3, idle)) << e.output.substr(idle);
+    for (const std::string& m : FirstMoves(e.output.substr(idle))) EXPECT_EQ(m, "d2-d1");
+    EXPECT_EQ(e.output.find("Error"), std::string::npos) << e.output;
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+}
+
+// The set belongs to the position it was made for: setting up a position (the same one too), taking a move
+// back to it, "exit" and "include all" give every move back; bad moves get one error line each and change
+// nothing. Keys are drawn from a fixed seed, so that "new" gives the start position the same key.
+TEST(FrontListen, RootMovesBelongToTheirPosition) {
+    const struct {
+        const char* name;
+        const char* lines;    // after "exclude all", "include e2e4", "include d2d4"
+        int total;            // root moves the analysis then searches
+        const char* errors;   // printed in between
+    } cases[] = {
+        {"kept while the position stays", "post\n", 2, ""},
+        {"one more move", "include g1f3\ninclude g1f3\n", 3, ""},
+        {"one move less", "exclude d2d4\nexclude d2d4\n", 1, ""},
+        {"include all", "include all\n", 20, ""},
+        {"new", "new\nforce\n", 20, ""},
+        {"setboard of the same position", "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n", 20,
+         ""},
+        {"a refused setboard", "setboard 8/8/8/8/8/8/8/8 w - - 0 1\n", 2, ""},
+        {"a move and its take-back", "e2e4\nundo\n", 20, ""},
+        {"leaving analysis", "analyze\nexit\n", 20, ""},
+        {"bad moves", "exclude e2e5\ninclude e7e5\ninclude\nexclude all-but\ninclude e2e4q\n", 2,
+         "Error (no such move): exclude e2e5\nError (no such move): include e7e5\nError (move required): include\n"
+         "Error (no such move): exclude all-but\nError (no such move): include e2e4q\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineProcess e = StartEngine({"-hash-3", "-seed", "7"});
+        SendRaw(e, "xboard\nnew\nforce\nexclude all\ninclude e2e4\ninclude d2d4\nping 1\n");
+        ASSERT_TRUE(WaitFor(e, "pong 1\n"));
+        const size_t from = e.output.size();
+        SendRaw(e, std::string(c.lines) + "ping 2\n");
+        ASSERT_TRUE(WaitFor(e, "pong 2\n"));
+        std::string between = e.output.substr(from);
+        std::string errors;
+        for (size_t at = between.find("Error"); at != std::string::npos; at = between.find("Error", at + 1)) {
+            errors += between.substr(at, between.find('\n', at) + 1 - at);
+        }
+        EXPECT_EQ(errors, c.errors) << between;
+        EXPECT_EQ(errors.find("llegal"), std::string::npos) << "read as a claim against the last move";
+        const size_t analysis = e.output.size();
+        SendRaw(e, "sd 3\npost\nanalyze\n");
+        ASSERT_TRUE(WaitForDepth(e, 3, analysis)) << e.output.substr(analysis);
+        EXPECT_EQ(StatusTotal(e), c.total) << e.output.substr(analysis);
+        Send(e, "quit");
+        EXPECT_EQ(WaitExit(e), 0);
+        StopEngine(e);
+    }
+}
+
+// The set restricts the engine's own move as well; an empty one leaves it every move, since it must move.
+TEST(FrontListen, RootMovesOfTheEnginesOwnMove) {
+    EngineRun one = RunEngine({"xboard", "new", "force", "exclude all", "include h2h3", "sd 3", "go"});
+    EXPECT_NE(one.output.find("move  h2-h3"), std::string::npos) << one.output;
+    EngineRun none = RunEngine({"xboard", "new", "force", "exclude all", "sd 3", "go"});
+    EXPECT_NE(none.output.find("move  "), std::string::npos) << none.output;
 }
 
 // A position, the engine's search of it, and what its thinking lines must show.

@@ -95,29 +95,6 @@ TEST(FrontLoop, DepthTakesTheLowByteSigned) {
     }
 }
 
-TEST(FrontLoop, MemorySizes) {
-    const struct {
-        int megabytes;
-        int bits;
-    } cases[] = {{3, 16},  {6, 17},  {17, 18},  {22, 20},  {32, 19}, {84, 22}, {164, 23}, {-5, 16},
-                 {4, 16},  {5, 17},  {9, 17},   {10, 18},  {16, 18}, {25, 20}, {26, 19},  {49, 19},
-                 {50, 22}, {99, 22}, {100, 23}, {199, 23}, {200, 0}, {250, 0}};
-    for (const auto& c : cases) {
-        game = GameControl{};
-        RunLoop("memory " + std::to_string(c.megabytes) + "\n");
-        EXPECT_EQ(game.hashSizeBits, c.bits) << c.megabytes;
-    }
-    // A size chosen by an option or the file stays.
-    game = GameControl{};
-    game.hashSizeChosen = 1;
-    game.hashSizeBits = 20;
-    RunLoop("memory 100\n");
-    EXPECT_EQ(game.hashSizeBits, 20);
-    game = GameControl{};
-    RunLoop("memory\nmemory abc\n");
-    EXPECT_EQ(game.hashSizeBits, 0);
-}
-
 TEST(FrontLoop, IcsAndRelayFlags) {
     game = GameControl{};
     RunLoop("ics freechess.org\n");

@@ -82,27 +82,38 @@ TEST(FrontStartup, HelpAndVersionAnswerAndExit) {
     EXPECT_EQ(r.output, std::string(Banner) + XboardStart + "pong 1\n" + Counters);
 }
 
+// The answer to "protover 2" with the built-in settings.
+static const std::string Features =
+    "feature colors=1\n"
+    "feature myname=\"VelMora 1.23wb KX by Q.Dorvane\"\n"
+    "feature time=1\n"
+    "feature pause=0\n"
+    "feature sigint=0\n"
+    "feature sigterm=0\n"
+    "feature reuse=0\n"
+    "feature draw=1\n"
+    "feature random=0\n"
+    "feature variants=\"normal\"\n"
+    "feature setboard=1\n"
+    "feature ping=1\n"
+    "feature ics=1\n"
+    "feature memory=1\n"
+    "feature name=1\n"
+    "feature analyze=1\n"
+    "feature exclude=1\n"
+    "feature option=\"Hash -spin 10 1 40960\"\n"
+    "feature option=\"Clear hash table -button\"\n"
+    "feature option=\"Resign when lost -check 0\"\n"
+    "feature option=\"Resign threshold -spin 900 1 9998\"\n"
+    "feature option=\"Resign count -spin 3 1 100\"\n"
+    "feature option=\"Propose draws -check 0\"\n"
+    "feature option=\"Claim insufficient material -check 0\"\n"
+    "feature option=\"Time adjust -spin 60 0 99\"\n"
+    "feature done=1\n";
+
 TEST(FrontProtocol, FeatureLinesInOrder) {
     EngineRun r = RunEngine({"xboard", "protover 2"});
-    EXPECT_EQ(AfterBanner(r.output), XboardStart +
-                                         "feature colors=1\n"
-                                         "feature myname=\"VelMora 1.23wb KX by Q.Dorvane\"\n"
-                                         "feature time=1\n"
-                                         "feature pause=0\n"
-                                         "feature sigint=0\n"
-                                         "feature sigterm=0\n"
-                                         "feature reuse=0\n"
-                                         "feature draw=1\n"
-                                         "feature random=0\n"
-                                         "feature variants=\"normal\"\n"
-                                         "feature setboard=1\n"
-                                         "feature ping=1\n"
-                                         "feature ics=1\n"
-                                         "feature memory=1\n"
-                                         "feature name=1\n"
-                                         "feature analyze=1\n"
-                                         "feature done=1\n" +
-                                         Counters);
+    EXPECT_EQ(AfterBanner(r.output), XboardStart + Features + Counters);
 }
 
 // Lines sent after "xboard" (so no prompts) and the exact output they give before the counters.
@@ -150,6 +161,132 @@ TEST(FrontProtocol, RepliesByteForByte) {
         EngineRun r = RunEngine(lines);
         EXPECT_EQ(AfterBanner(r.output), XboardStart + c.reply + Counters) << c.name;
         EXPECT_EQ(r.status, 0) << c.name;
+    }
+}
+
+// ---- The settings of the interface's dialog: "option NAME=VALUE" --------------------------------------------
+
+// A refused value gets one error line and changes nothing: a later announcement shows the built-in values.
+TEST(FrontProtocol, OptionsRefusedWithOneErrorLine) {
+    const struct {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"option Hash=0", "Error (out of range 1..40960): option Hash=0\n"},
+        {"option Hash=40961", "Error (out of range 1..40960): option Hash=40961\n"},
+        {"option Hash=99999999999999999999", "Error (out of range 1..40960): option Hash=99999999999999999999\n"},
+        {"option Hash=abc", "Error (not a number): option Hash=abc\n"},
+        {"option Hash=12x", "Error (not a number): option Hash=12x\n"},
+        {"option Hash=", "Error (value required): option Hash=\n"},
+        {"option Hash", "Error (value required): option Hash\n"},
+        {"option Resign when lost=2", "Error (not 0 or 1): option Resign when lost=2\n"},
+        {"option Resign when lost=true", "Error (not 0 or 1): option Resign when lost=true\n"},
+        {"option Resign threshold=0", "Error (out of range 1..9998): option Resign threshold=0\n"},
+        {"option Resign count=-1", "Error (out of range 1..100): option Resign count=-1\n"},
+        {"option Time adjust=100", "Error (out of range 0..99): option Time adjust=100\n"},
+        {"option Clear hash table=1", "Error (takes no value): option Clear hash table=1\n"},
+        {"option Threads=4", "Error (unknown option): option Threads=4\n"},
+        {"option Resign", "Error (unknown option): option Resign\n"},
+        {"option", "Error (option name required): option\n"},
+        {"option =5", "Error (option name required): option\n"},
+    };
+    for (const auto& c : cases) {
+        EngineRun r = RunEngine({"xboard", c.line, "protover 2"});
+        EXPECT_EQ(AfterBanner(r.output), XboardStart + c.error + Features + Counters) << c.line;
+    }
+    // A size given on the command line stays.
+    EngineRun r = RunEngine({"xboard", "option Hash=64", "new"}, {"-hash-82"});
+    EXPECT_NE(r.output.find("Error (the size given on the command line stays): option Hash=64\n"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("(4194304 entries * 20)"), std::string::npos) << r.output;
+}
+
+// Accepted values (names in any case, blanks around '=') are in force at once and for the rest of the
+// session: every "new" reads velmora.ini again, and they outweigh what it sets, as they outweigh "memory".
+TEST(FrontProtocol, OptionsLastForTheSession) {
+    const std::string ini =
+        "*use_resign 1\n*resign_score 50\n*resign_count 2\n*use_draw_offer 1\n*time_adjust 70\n"
+        "*use_hashsize 164\n";
+    EngineRun r =
+        RunEngine({"xboard", "option Resign when lost=0", "option resign THRESHOLD = 450", "option Resign count=7",
+                   "option Propose draws=0", "option Claim insufficient material=1", "option Time adjust=95",
+                   "option Hash=1", "option Clear hash table", "memory 164", "new", "new", "protover 2"},
+                  {}, ini);
+    const std::string out = AfterBanner(r.output);
+    EXPECT_EQ(out.find("Error"), std::string::npos) << out;
+    // Both games set up the dialog's table: 2^15 entries are the most that 1 MB holds.
+    size_t first = out.find("Initializing transposition table (32768 entries * 20)");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_NE(out.find("Initializing transposition table (32768 entries * 20)", first + 1), std::string::npos) << out;
+    std::string expected = Features;
+    for (const auto& change : std::vector<std::pair<std::string, std::string>>{
+             {"Hash -spin 10", "Hash -spin 1"},
+             {"Resign threshold -spin 900", "Resign threshold -spin 450"},
+             {"Resign count -spin 3", "Resign count -spin 7"},
+             {"Claim insufficient material -check 0", "Claim insufficient material -check 1"},
+             {"Time adjust -spin 60", "Time adjust -spin 95"}}) {
+        expected.replace(expected.find(change.first), change.first.size(), change.second);
+    }
+    EXPECT_EQ(out.substr(out.rfind("feature colors=1\n")), expected + Counters);
+}
+
+// The game rules the dialog switches: resignation with its threshold and count (also against the file),
+// draw offers, and draw claims for insufficient material, in positions where each one decides.
+TEST(FrontProtocol, OptionsSwitchTheGameRules) {
+    const char* const queens = "8/8/8/3k4/8/8/8/QQ2K3 w - - 0 1";   // the engine (Black) scores about -1970
+    const char* const rooks = "4k3/r7/8/8/8/8/R7/4K3 w - - 0 1";    // a rook each
+    const char* const knight = "4k3/8/8/8/8/8/8/3NK3 w - - 0 1";    // a lone knight
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        const char* ini;
+        const char* fen;
+        const char* move;
+        const char* shown;   // in the output, or, when absent is set, not in it
+        bool absent;
+    } cases[] = {
+        {"no resignation by default", {}, "", queens, "a1a2", "resign\n", true},
+        {"resignation",
+         {"option Resign when lost=1", "option Resign count=1"},
+         "",
+         queens,
+         "a1a2",
+         "\nresign\n",
+         false},
+        {"a threshold beyond the score",
+         {"option Resign when lost=1", "option Resign count=1", "option Resign threshold=2500"},
+         "",
+         queens,
+         "a1a2",
+         "resign\n",
+         true},
+        {"the file's resignation", {}, "*use_resign 1\n*resign_count 1\n", queens, "a1a2", "\nresign\n", false},
+        {"the dialog outweighs the file",
+         {"option Resign when lost=0"},
+         "*use_resign 1\n*resign_count 1\n",
+         queens,
+         "a1a2",
+         "resign\n",
+         true},
+        {"no draw offer by default", {}, "", rooks, "a2b2", "offer draw", true},
+        {"draw offers", {"option Propose draws=1"}, "", rooks, "a2b2", "\noffer draw\n", false},
+        {"no material claim by default", {}, "", knight, "d1c3", "game is a draw", true},
+        {"material claims", {"option Claim insufficient material=1"}, "", knight, "d1c3", "\ngame is a draw\n", false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines = {"xboard"};
+        lines.insert(lines.end(), c.options.begin(), c.options.end());
+        for (const std::string& line :
+             {std::string("new"), "setboard " + std::string(c.fen), std::string("sd 3"), std::string(c.move)})
+            lines.push_back(line);
+        // The input stays open until the search has ended (its end would stop the search).
+        EngineRun r = RunEngineUntil(lines, c.absent ? "\nmove " : c.shown, {"-hash-3"}, std::string(c.ini));
+        const std::string out = AfterBanner(r.output);
+        EXPECT_EQ(out.find(c.shown) == std::string::npos, c.absent) << c.name << ":\n" << out;
+        EXPECT_EQ(out.find("Error"), std::string::npos) << c.name << ":\n" << out;
+        if (c.absent) {
+            EXPECT_NE(out.find("\nmove "), std::string::npos) << c.name << ":\n" << out;
+        }
     }
 }
 
@@ -217,4 +354,38 @@ TEST(FrontProtocol, InteractivePingAndQuit) {
     EXPECT_EQ(WaitExit(e), 0);
     EXPECT_EQ(e.output.find("Allocated"), std::string::npos);
     StopEngine(e);
+}
+
+TEST(FrontProtocol, MemoryGivesTheLargestTableWithinIt) {
+    // Tables of 2^B entries of 20 bytes; "memory" takes effect at the next "new".
+    struct Case {
+        std::vector<std::string> lines;   // after "xboard"
+        std::vector<std::string> args;
+        const char* ini;   // "" for none
+        unsigned long entries;
+    };
+    const Case cases[] = {
+        {{"memory 200", "new"}, {}, "", 1ul << 23},    // 160 MB
+        {{"memory 64", "new"}, {}, "", 1ul << 21},     // 40 MB
+        {{"memory 100", "new"}, {}, "", 1ul << 22},    // 80 MB
+        {{"memory 10", "new"}, {}, "", 1ul << 19},     // exactly 10 MB
+        {{"memory 1000", "new"}, {}, "", 1ul << 25},   // 640 MB
+        {{"memory 1", "new"}, {}, "", 1ul << 16},      // the smallest table, 1.25 MB
+        {{"memory -4", "new"}, {}, "", 1ul << 16},     // counts as 0
+        {{"new", "memory 64", "new"}, {}, "", 1ul << 21},
+        {{"memory", "memory abc", "new"}, {}, "", 1ul << 19},   // unchanged: the default size
+        // A size option or the configuration file outweighs "memory".
+        {{"memory 200", "new"}, {"-hash-3"}, "", 1ul << 16},
+        {{"memory 200", "new"}, {}, "*use_hashsize 22\n", 1ul << 20},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = {"xboard"};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        EngineRun r = *c.ini ? RunEngine(lines, c.args, std::string(c.ini)) : RunEngine(lines, c.args);
+        const std::string line = "Initializing transposition table (" + std::to_string(c.entries) + " entries * 20)";
+        const std::string out = AfterBanner(r.output);
+        const size_t last = out.rfind("Initializing transposition table");
+        EXPECT_EQ(last, out.find(line)) << lines[1] << ": " << out;
+        EXPECT_EQ(r.status, 0);
+    }
 }

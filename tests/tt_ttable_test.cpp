@@ -43,6 +43,7 @@ protected:
         transpo = ref = twoLevelTable = ttValue = ttMove = useFlag = timeStamp = 1;
         keepMethod = KeepNew;
         ageLimit = 720;
+        ttGeneration = 0;
         w.ttReads = w.ttHits = w.ttWrites = w.ttCollisions = 0;
         w.startPly = 0;
         w.pos.ply = 0;
@@ -349,6 +350,48 @@ TEST_F(TtTest, StaleEntriesGiveWayAtStoreAndAreCleared) {
     ClearStaleEntries(w.startPly);
     EXPECT_EQ(ttTable[Level + 9].tag, 0u);
     EXPECT_EQ(CountFilledEntries(), 1u);
+}
+
+TEST_F(TtTest, EntriesOfAnEarlierGenerationAreNeitherFoundNorKept) {
+    // Two levels, keep method New: the first level keeps its entry of the current generation.
+    Store(KeyA, 9, TtExact, 1000);
+    Store(KeyB, 1, TtLowerBound, 1);
+    EXPECT_EQ(LockOf(ttTable[Slot]), 2u);
+    EXPECT_EQ(LockOf(ttTable[Slot + Level]), 4u);
+    EXPECT_EQ(w.ttCollisions, 1u);
+    // In a new generation neither is found, and A moves down for the next store without a contest.
+    AgeTranspositionTable();
+    EXPECT_EQ(Probe(KeyA).depth, -1);
+    EXPECT_EQ(Probe(KeyB).depth, -1);
+    Store(KeyC, 1, TtLowerBound, 1);
+    EXPECT_EQ(LockOf(ttTable[Slot]), 6u);
+    EXPECT_EQ(LockOf(ttTable[Slot + Level]), 2u);
+    EXPECT_EQ(ttTable[Slot].generation, ttGeneration);
+    EXPECT_EQ(w.ttCollisions, 1u);
+    EXPECT_EQ(Probe(KeyC).depth, 1);
+    // C is of the current generation: it stays; A's old entry of the same position does not count as it.
+    Store(KeyA, 2, TtLowerBound, 1);
+    EXPECT_EQ(LockOf(ttTable[Slot]), 6u);
+    EXPECT_EQ(Probe(KeyA).depth, 2);
+    EXPECT_EQ(w.ttCollisions, 2u);
+    // One level: an entry of an earlier generation is overwritten despite Old.
+    AgeTranspositionTable();
+    twoLevelTable = 0;
+    keepMethod = KeepOld;
+    Store(KeyB, 1, TtLowerBound, 1);
+    EXPECT_EQ(LockOf(ttTable[Slot]), 4u);
+    // Without time stamps the earlier generation is emptied when a search starts.
+    Store(HashKey{0x107, 2}, 1, TtExact, 1);
+    AgeTranspositionTable();
+    Store(HashKey{0x109, 3}, 1, TtExact, 1);
+    ClearStaleEntries(w.startPly);
+    EXPECT_EQ(CountFilledEntries(), 1u);
+    EXPECT_NE(ttTable[9].tag, 0u);
+    // When the generation byte comes round, the table is emptied.
+    while (ttGeneration != 255) AgeTranspositionTable();
+    EXPECT_EQ(CountFilledEntries(), 1u);
+    AgeTranspositionTable();
+    EXPECT_EQ(CountFilledEntries(), 0u);
 }
 
 TEST_F(TtTest, FillFiguresCountTheEntriesInUse) {

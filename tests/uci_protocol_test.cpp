@@ -869,3 +869,98 @@ TEST(UciBadInput, EchoedInputEscapesControlAndHighBytes) {
     EXPECT_EQ(FirstUnprintableByte(e.output), std::string::npos) << e.output;
     StopEngine(e);
 }
+
+namespace {
+
+// The lines of one search, from "go" to its best move, without the figures that depend on the clock.
+std::string SearchLines(EngineProcess& e, const std::string& go) {
+    const size_t from = e.output.size();
+    Send(e, go);
+    if (WaitLine(e, "bestmove ") == "") return "(no bestmove)";
+    return std::regex_replace(e.output.substr(from, e.matched - from), std::regex(" nps \\d+ time \\d+"), "");
+}
+
+// The lines of a search of the position in a process that has searched nothing else.
+std::string FreshProcessSearch(const std::string& position, const std::string& go) {
+    EngineProcess e = StartUci();
+    Send(e, position);
+    const std::string lines = SearchLines(e, go);
+    Send(e, "quit");
+    WaitExit(e);
+    StopEngine(e);
+    return lines;
+}
+
+}   // namespace
+
+TEST(UciManyPositions, BlackToMoveSetUpMeetsNoEntryOfWhiteToMove) {
+    // After a search with White to move, the same pieces set up with Black to move find no table entry of
+    // their own that does not fit the board.
+    EngineProcess e = StartUci();
+    Send(e, "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    SearchLines(e, "go depth 6");
+    Send(e, "position fen rnbqkbnr/pppppppp/8/8/8/2N5/PPPPPPPP/R1BQKBNR b KQkq - 1 1");
+    SearchLines(e, "go depth 6");
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    EXPECT_EQ(e.output.find("fit the board"), std::string::npos) << e.output;
+    StopEngine(e);
+    // A position searches alike whether it was reached by moves or from a FEN with Black to move, after the
+    // same earlier search (the pieces are listed alike either way, so the move order is the same).
+    const char* const routes[] = {
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves g1f3 b8c6 b1c3",
+        "position fen rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1 moves b8c6 b1c3",
+    };
+    std::string searches[2];
+    for (int i = 0; i < 2; i++) {
+        EngineProcess r = StartUci();
+        Send(r, "position startpos");
+        SearchLines(r, "go depth 6");
+        Send(r, routes[i]);
+        searches[i] = SearchLines(r, "go depth 5");
+        Send(r, "quit");
+        WaitExit(r);
+        StopEngine(r);
+    }
+    EXPECT_NE(searches[0].find("info depth 5 "), std::string::npos) << searches[0];
+    EXPECT_EQ(searches[1], searches[0]);
+}
+
+TEST(UciManyPositions, EverySearchSeesTheEvaluationOfAFreshProcess) {
+    // Searches that change the evaluation state as they go: the endgame switch (a rook ending), a set-up with
+    // Black to move, a game in which the engine's side has traded a bishop, a lone pawn.
+    const char* const earlier[][2] = {
+        {"position fen 8/8/4k3/8/8/4K3/4R3/8 w - - 0 1", "go depth 8"},
+        {"position fen r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3", "go depth 5"},
+        {"position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5c6 d7c6", "go depth 5"},
+        {"position fen 8/8/4k3/8/4P3/4K3/8/8 w - - 0 1 moves e3d3 e6d6", "go depth 6"},
+    };
+    struct Case {
+        const char* position;
+        const char* go;
+    };
+    const Case cases[] = {
+        {"position startpos", "go depth 6"},
+        {"position fen r1bqkbnr/pppp1ppp/2n5/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3", "go depth 5"},
+        {"position startpos moves d2d4 d7d5 c2c4 e7e6 b1c3 g8f6", "go depth 5"},
+    };
+    // After "ucinewgame" the lines are those of a fresh process with the same seed, nodes included; without
+    // it too: the evaluation is the fresh one at every search, and a position that does not follow the last
+    // one finds none of the earlier searches' entries, as when the table is emptied.
+    for (const char* reset : {"ucinewgame", "setoption name Clear Hash", ""}) {
+        EngineProcess e = StartUci();
+        for (const Case& c : cases) {
+            for (const auto& search : earlier) {
+                Send(e, search[0]);
+                SearchLines(e, search[1]);
+            }
+            if (*reset) Send(e, reset);
+            Send(e, c.position);
+            EXPECT_EQ(SearchLines(e, c.go), FreshProcessSearch(c.position, c.go)) << reset << ", " << c.position;
+        }
+        Send(e, "quit");
+        EXPECT_EQ(WaitExit(e), 0);
+        ExpectOnlyUciLines(e.output);
+        StopEngine(e);
+    }
+}

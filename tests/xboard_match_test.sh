@@ -16,7 +16,9 @@
 #
 # Besides, a short analysis session of a loaded position: xboard sends "."
 # every two seconds, and xboard/check_analysis.py requires a stat01 answer to
-# each, no error line, and an analysis that goes on deepening meanwhile. And
+# each, no error line, and an analysis that goes on deepening meanwhile; in
+# that session xboard must also accept every option the engine announces and
+# send it the values given with -firstOptions without an error in answer. And
 # three games that end at the engine's turn with xboard's own mate test off,
 # so that the engine's lines decide: a mate it gives, one it suffers and a
 # stalemate; after its old text the engine prints the result line, and
@@ -50,6 +52,7 @@ run_analysis() {
     HOME=$dir/home timeout -k 5 11 "$xvfb" -a -n "$display" -e "$dir/xvfb.err" \
       "$xboard" -noGUI -saveSettingsOnExit false -fcp "$engine" -fd "$dir/engine" -defaultHashSize 8 \
       -initialMode Analysis -loadPositionFile "$here/xboard/black_castling.fen" \
+      -firstOptions "Hash=16,Resign threshold=800,Propose draws=1" \
       -soundProgram true -debug -nameOfDebugFile debug.txt >xboard.out 2>&1
     echo $? >status
   )

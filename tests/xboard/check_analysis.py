@@ -6,7 +6,10 @@ Usage: check_analysis.py DEBUG_LOG
 xboard sends the engine "analyze" and then "." every few seconds for a status
 line. Each "." must be answered by a "stat01:" line with no error line, and the
 analysis must go on: its depth never falls back (no restart at depth 1) and the
-stat01 depths never decrease. The exit status is 1 on any failure.
+stat01 depths never decrease. Before that, xboard must accept every option the
+engine announces ("feature option=..."), and the option values given with
+-firstOptions must reach the engine with no error line in answer. The exit
+status is 1 on any failure.
 """
 import re
 import sys
@@ -16,11 +19,34 @@ THINKING = re.compile(r"^\s*(\d+)\s+-?\d+\s+\d+\s+\d+\b")
 STAT = re.compile(r"^stat01: (\d+) (\d+) (\d+) (\d+) (\d+)(?: (\S+))?$")
 
 
+def check_options(traffic):
+    """The failures of the option announcements and of the option commands xboard sent."""
+    failures = []
+    announced = [text for _, d, text in traffic if d == "<" and text.startswith("feature option=")]
+    accepted = [text for _, d, text in traffic if d == ">" and text == "accepted option"]
+    rejected = [text for _, d, text in traffic if d == ">" and text.startswith("rejected option")]
+    sent = sorted({text for _, d, text in traffic if d == ">" and text.startswith("option ")})
+    if not announced:
+        failures.append("the engine announced no option")
+    if len(accepted) != len(announced) or rejected:
+        failures.append("xboard accepted %d of %d options: %s" % (len(accepted), len(announced), rejected))
+    if not sent:
+        failures.append("xboard sent no option command")
+    waiting = False
+    for _, direction, text in traffic:
+        if direction == ">":
+            waiting = text.startswith("option ") or (waiting and text.startswith("accepted"))
+        elif waiting and text.startswith("Error"):
+            failures.append("the engine answered an option command with %r" % text)
+    print("  options: %d announced, %d accepted; sent: %s" % (len(announced), len(accepted), ", ".join(sent)))
+    return failures
+
+
 def main():
     with open(sys.argv[1], errors="replace") as f:
         traffic = [(int(m.group(1)), m.group(2), m.group(3).rstrip())
                    for m in map(ENGINE_LINE.match, f.read().splitlines()) if m]
-    failures = []
+    failures = check_options(traffic)
     started = [i for i, (_, d, text) in enumerate(traffic) if d == ">" and text == "analyze"]
     if not started:
         failures.append("xboard never sent analyze")
