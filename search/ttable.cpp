@@ -38,6 +38,41 @@ static const char* const keepMethodNames[5] = {"New", "Old", "Deep", "Big1", "Bi
 static const uint32_t MateFieldHigh = 16000 + MateThreshold;      // 25899
 static const uint32_t MateFieldLow = 16000 - MateThreshold - 1;   // 6100
 
+// The data word of an entry, high bits first:
+//   31-26 from square (squareTo64), 25-20 to square, 19-18 promotion index, 17-15 move-type index,
+//   14-0 value + 16000.
+static const int DataFromShift = 26;
+static const int DataToShift = 20;
+static const int DataPromotionShift = 18;
+static const int DataTypeShift = 15;
+static const uint32_t DataSquareMask = 63u;
+static const uint32_t DataPromotionMask = 3u;
+static const uint32_t DataTypeMask = 7u;
+static const uint32_t DataValueMask = 0x7fffu;
+static const int DataValueBias = 16000;
+
+// The data word of a move and a value (-16000..16767).
+static inline uint32_t PackData(const Move& move, int value) {
+    return (static_cast<uint32_t>(squareTo64[move.from]) << DataFromShift) |
+           (static_cast<uint32_t>(squareTo64[move.to]) << DataToShift) |
+           (static_cast<uint32_t>(promotionIndex[move.promotion]) << DataPromotionShift) |
+           (static_cast<uint32_t>(moveTypeIndex[move.flags]) << DataTypeShift) |
+           (static_cast<uint32_t>(value + DataValueBias) & DataValueMask);
+}
+
+// The value field of a data word (the value + 16000).
+static inline uint32_t DataValueField(uint32_t data) { return data & DataValueMask; }
+
+// The squares, flags and promotion of a data word's move; the promotion piece is of colour side.
+static inline void UnpackDataMove(uint32_t data, int side, Move* m) {
+    m->from = squareFrom64[data >> DataFromShift];
+    m->to = squareFrom64[(data >> DataToShift) & DataSquareMask];
+    m->flags = moveTypeFlags[(data >> DataTypeShift) & DataTypeMask];
+    m->promotion = (m->flags & Promotion)
+                       ? static_cast<Piece>(promotionPiece[(data >> DataPromotionShift) & DataPromotionMask] | side)
+                       : 0;
+}
+
 // "true" or "false" for a switch.
 static const char* BoolText(int on) { return on ? "true" : "false"; }
 
@@ -206,17 +241,14 @@ void TtProbe(SearchWorker& w, TtResult* result) {
     result->flag = static_cast<uint8_t>(e->tag & 3u);
     result->nodes = e->subtreeNodes;
     const uint32_t data = e->data;
-    const uint32_t field = data & 0x7fffu;
-    int value = static_cast<int>(field) - 16000;
+    const uint32_t field = DataValueField(data);
+    int value = static_cast<int>(field) - DataValueBias;
     const int distance = static_cast<int>(pos.ply) - static_cast<int>(w.startPly);
     if (field > MateFieldHigh) value -= distance;
     else if (field <= MateFieldLow) value += distance;
     result->value = static_cast<int16_t>(value);
     Move& m = result->move;
-    m.from = squareFrom64[data >> 26];
-    m.to = squareFrom64[(data >> 20) & 63u];
-    m.flags = moveTypeFlags[(data >> 15) & 7u];
-    m.promotion = (m.flags & Promotion) ? static_cast<Piece>(promotionPiece[(data >> 18) & 3u] | pos.sideToMove) : 0;
+    UnpackDataMove(data, pos.sideToMove, &m);
     if (!(m.flags & Capture)) m.captured = 0;
     else if (m.flags & EnPassant) m.captured = static_cast<Piece>(Pawn | (pos.sideToMove ^ 1));
     else m.captured = pos.board[m.to];
@@ -251,10 +283,7 @@ void TtStore(SearchWorker& w, int depth, int flag, int value, const Move& move, 
     TtEntry fresh;
     fresh.tag = (key.low & ~indexMask) | (storedDepth << 2) | (static_cast<uint32_t>(flag) & 3u);
     fresh.check = key.high;
-    fresh.data =
-        (static_cast<uint32_t>(squareTo64[move.from]) << 26) | (static_cast<uint32_t>(squareTo64[move.to]) << 20) |
-        (static_cast<uint32_t>(promotionIndex[move.promotion]) << 18) |
-        (static_cast<uint32_t>(moveTypeIndex[move.flags]) << 15) | (static_cast<uint32_t>(value + 16000) & 0x7fffu);
+    fresh.data = PackData(move, value);
     fresh.subtreeNodes = subtreeNodes;
     fresh.stamp = static_cast<uint8_t>(w.startPly);
     fresh.generation = ttGeneration;
