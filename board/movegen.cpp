@@ -276,9 +276,11 @@ static Move* GeneratePieceMoves(Position& pos, Move* out, bool capturesOnly) {
         } else {
             // A queen moves as a bishop, then as a rook.
             if (p & DiagonalSlider)
-                out = GenerateSliderMoves(pos, s, c, &bishopRays[s][0][0], BishopRaySlots, bishopDirections, out, capturesOnly);
+                out = GenerateSliderMoves(pos, s, c, &bishopRays[s][0][0], BishopRaySlots, bishopDirections, out,
+                                          capturesOnly);
             if (p & OrthogonalSlider)
-                out = GenerateSliderMoves(pos, s, c, &rookRays[s][0][0], RookRaySlots, rookDirections, out, capturesOnly);
+                out =
+                    GenerateSliderMoves(pos, s, c, &rookRays[s][0][0], RookRaySlots, rookDirections, out, capturesOnly);
         }
     }
     return out;
@@ -342,8 +344,10 @@ int CountMoves(Position& pos) {
             } else if (p & King) {
                 n += static_cast<int>(GenerateKingMoves(pos, s, countScratch) - countScratch);
             } else {
-                if (p & DiagonalSlider) n += CountSliderMoves(pos, s, c, &bishopRays[s][0][0], BishopRaySlots, bishopDirections);
-                if (p & OrthogonalSlider) n += CountSliderMoves(pos, s, c, &rookRays[s][0][0], RookRaySlots, rookDirections);
+                if (p & DiagonalSlider)
+                    n += CountSliderMoves(pos, s, c, &bishopRays[s][0][0], BishopRaySlots, bishopDirections);
+                if (p & OrthogonalSlider)
+                    n += CountSliderMoves(pos, s, c, &rookRays[s][0][0], RookRaySlots, rookDirections);
             }
         }
     } else {
