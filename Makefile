@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # `make install` puts velmora, velmora-perft and velmora-bench into $(DESTDIR)$(PREFIX)/bin.
 PREFIX ?= /usr/local
 
-.PHONY: all release run test asan test-asan tsan test-tsan install clean format-check
+.PHONY: all release run test asan test-asan debug test-debug tsan test-tsan install clean format-check
 
 # Processor: `make ARCH=native` builds for this machine; the default binary runs on any x86-64.
 ARCH ?=
@@ -30,27 +30,46 @@ release:
 run: release
 	./build/velmora
 
+# Configures and builds the folder $(1) with the cmake options $(2).
+define configure-and-build
+	cmake -S . -B $(1) $(2)
+	cmake --build $(1) -j $(JOBS)
+endef
+
+# Builds the test binary of the folder $(1) and runs every test against that build.
+define build-and-test
+	cmake --build $(1) -j $(JOBS) --target velmora_tests
+	ctest --test-dir $(1) --output-on-failure -j $(JOBS)
+endef
+
 # Every test, against the release build and then against the sanitizer build. Building the target
 # velmora_tests first stops here with a clear message when GoogleTest is missing.
 test: release
-	cmake --build build -j $(JOBS) --target velmora_tests
-	ctest --test-dir build --output-on-failure -j $(JOBS)
+	$(call build-and-test,build)
 	$(MAKE) test-asan
 
 asan:
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON
-	cmake --build build-asan -j $(JOBS)
+	$(call configure-and-build,build-asan,-DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON)
 
 test-asan: asan
-	cmake --build build-asan -j $(JOBS) --target velmora_tests
-	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	$(call build-and-test,build-asan)
+
+# The checking build in build-debug: optimised with debug information, the assertions on (every routine's
+# contract at its entry, the position check after every set-up, make and unmake).
+debug:
+	$(call configure-and-build,build-debug,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_DEBUG=ON)
+
+# Every test against the checking build (its bench signature test runs the bench on it), then the perft
+# counts of the six reference positions to 4 plies.
+test-debug: debug
+	$(call build-and-test,build-debug)
+	./build-debug/velmora-perft --epd tests/data/perft.epd --max-depth 4
 
 # ThreadSanitizer: the engine and the tests in build-tsan; test-tsan runs the tests that start search threads
 # (in-process and through the binary, both protocols), where any report fails the test.
 TSAN_TESTS = SearchWorker|SearchThreads|ThreadedSession
 tsan:
-	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON
-	cmake --build build-tsan -j $(JOBS)
+	$(call configure-and-build,build-tsan,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_TSAN=ON)
 
 test-tsan: tsan
 	ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'
@@ -59,7 +78,7 @@ install: release
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
 
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-debug build-tsan
 
 .PHONY: pgo-profile
 pgo-profile:

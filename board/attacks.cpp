@@ -1,12 +1,14 @@
 // Attack, check and pin detection.
 #include "board/attacks.h"
 
+#include "checks.h"
 #include "eval/geometry.h"
 
 // Colour value (1 White, 0 Black) of a colour argument where anything but 1 means Black.
 static inline int ColourOf(int colour) { return colour == 1 ? 1 : 0; }
 
 bool IsAttacked(Position& pos, Square square, int colour) {
+    ASSERT(square < SquareCount);
     const int c = ColourOf(colour);
     // The tests only answer yes or no, so the single-lookup ones go first.
     // 1. Pawns: the squares from which a pawn of colour c would capture on square.
@@ -45,6 +47,7 @@ bool IsAttacked(Position& pos, Square square, int colour) {
 }
 
 int CountAttackers(Position& pos, Square square, int colour) {
+    ASSERT(square < SquareCount);
     const int c = ColourOf(colour);
     int n = 0;
     for (int d = 0; d < 4; d++) {
@@ -84,7 +87,7 @@ struct RayBitTable {
 static constexpr RayBitTable MakeRayBits() {
     RayBitTable t{};
     const int diagonal[4] = {17, 15, -15, -17};
-    const int orthogonal[4] = {16, -16, 1, -1};
+    const int orthogonal[4] = {RankStep, -RankStep, 1, -1};
     for (int d = 0; d < 4; d++) {
         for (int k = 1; k <= 7; k++) {
             t.bits[128 + k * diagonal[d]] = static_cast<uint8_t>(t.bits[128 + k * diagonal[d]] | (1 << (2 * d)));

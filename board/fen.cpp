@@ -6,27 +6,10 @@
 
 #include "board/legality.h"
 #include "board/position.h"
+#include "checks.h"
+#include "decimal.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
-
-// Piece code of a FEN letter, or 0 for a letter that names no piece.
-static Piece PieceOfLetter(char ch) {
-    switch (ch) {
-    case 'P': return White | Pawn;
-    case 'N': return White | Knight;
-    case 'B': return White | Bishop;
-    case 'R': return White | Rook;
-    case 'Q': return White | Queen;
-    case 'K': return White | King;
-    case 'p': return Black | Pawn;
-    case 'n': return Black | Knight;
-    case 'b': return Black | Bishop;
-    case 'r': return Black | Rook;
-    case 'q': return Black | Queen;
-    case 'k': return Black | King;
-    default: return 0;
-    }
-}
 
 // Skips blanks and tabs.
 static const char* SkipBlanks(const char* s) {
@@ -85,13 +68,11 @@ static constexpr int32_t MaxFullMoveNumber = 1000000;
 // *isNumber when the word is not a number.
 static const char* ParseCounter(const char* s, int32_t* value, bool* isNumber) {
     const char* start = s;
-    int32_t v = 0;
-    for (; *s >= '0' && *s <= '9'; s++) {
-        if (v < MaxFullMoveNumber) v = v * 10 + (*s - '0');
-    }
+    int64_t v = 0;
+    if (*s >= '0' && *s <= '9') s = ReadDecimal(s, {0, MaxFullMoveNumber}, &v);
     *isNumber = s != start && AtFieldEnd(s);
     while (!AtFieldEnd(s)) s++;
-    if (*isNumber) *value = v < MaxFullMoveNumber ? v : MaxFullMoveNumber;
+    if (*isNumber) *value = static_cast<int32_t>(v);
     return s;
 }
 
@@ -261,6 +242,7 @@ static void InstallFenPosition(Position& pos, const FenFields& f) {
 }
 
 bool SetupFromFen(Position& pos, const char* fen, char* error, size_t errorSize, FenDrops* drops) {
+    ASSERT(fen != nullptr && error != nullptr && errorSize > 0);
     if (errorSize > 0) error[0] = '\0';
     if (drops != nullptr) drops->count = 0;
     FenFields f;
@@ -280,6 +262,7 @@ bool SetupFromFen(Position& pos, const char* fen, char* error, size_t errorSize,
     // 6. and 7. Legality, then the position itself.
     if (!FenPositionLegal(pos, f, error, errorSize)) return false;
     InstallFenPosition(pos, f);
+    ASSERT(PositionIsSound(pos));
     if (drops != nullptr) *drops = f.drops;
     return true;
 }

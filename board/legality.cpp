@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "board/attacks.h"
+#include "checks.h"
 #include "coreoutput.h"
 #include "eval/geometry.h"
 
@@ -27,6 +28,7 @@ bool LongCastleAllowed(Position& pos) {
 }
 
 bool KingHasLegalMove(Position& pos, Square square) {
+    ASSERT(square < SquareCount);
     const int side = pos.sideToMove;
     const int d0 = pos.checkers[0].direction;
     const int d1 = pos.checkers[1].direction;
@@ -61,7 +63,7 @@ bool EnPassantExposesKing(Position& pos, Square s, Square v) {
         pos.board[v] = 0;
         for (int d = 2; d <= 3 && !exposed; d++) {
             PieceEntry first;
-            if (FirstPieceOnRay(pos, 14, rookRays[k][d], &first) && IsEnemy(first.piece, side) &&
+            if (FirstPieceOnRay(pos, RookRaySlots, rookRays[k][d], &first) && IsEnemy(first.piece, side) &&
                 (first.piece & OrthogonalSlider))
                 exposed = true;
         }
@@ -74,11 +76,11 @@ bool EnPassantExposesKing(Position& pos, Square s, Square v) {
     const int df = FileOf(v) - FileOf(k);
     const int dr = RankOf(v) - RankOf(k);
     if (df != dr && df != -dr) return false;
-    const int step = (dr > 0 ? 16 : -16) + (df > 0 ? 1 : -1);
+    const int step = (dr > 0 ? RankStep : -RankStep) + (df > 0 ? 1 : -1);
     const int d = step == 17 ? 0 : step == 15 ? 1 : step == -15 ? 2 : 3;
     pos.board[v] = 0;
     PieceEntry first;
-    if (FirstPieceOnRay(pos, 13, bishopRays[k][d], &first) && IsEnemy(first.piece, side) &&
+    if (FirstPieceOnRay(pos, BishopRaySlots, bishopRays[k][d], &first) && IsEnemy(first.piece, side) &&
         (first.piece & DiagonalSlider))
         exposed = true;
     pos.board[v] = enemyPawn;
@@ -99,10 +101,10 @@ bool CanBlockCheck(Position& pos, const Checker& checker) {
         // Pawn pushes: one step, or two from the start rank when the square between is empty.
         const Square b1 = static_cast<Square>(t + back);
         if (pos.board[b1] == ownPawn) {
-            if (PinAllows(pos.pinDirection[b1], 16)) return true;
+            if (PinAllows(pos.pinDirection[b1], RankStep)) return true;
         } else if (pos.board[b1] == 0 && RankOf(t) == doubleRank) {
             const Square b2 = static_cast<Square>(b1 + back);
-            if (pos.board[b2] == ownPawn && PinAllows(pos.pinDirection[b2], 16)) return true;
+            if (pos.board[b2] == ownPawn && PinAllows(pos.pinDirection[b2], RankStep)) return true;
         }
         // Knights.
         for (int i = 0; i < 8 && knightTargets[t][i]; i++) {
@@ -136,7 +138,7 @@ static bool HasMoveNotInCheck(Position& pos, int side) {
         const Piece piece = pos.pieceList[side][i].piece;
         const int pin = pos.pinDirection[sq];
         if (piece & Pawn) {
-            if (PinAllows(pin, 16) && pos.board[pawnPushTable[side][sq][0]] == 0) return true;
+            if (PinAllows(pin, RankStep) && pos.board[pawnPushTable[side][sq][0]] == 0) return true;
             for (int j = 0; j < 2; j++) {
                 if (!PinAllows(pin, captureSteps[j])) continue;
                 const Square t = pawnCaptureTable[side][sq][j];
@@ -185,7 +187,7 @@ static bool HasMoveAgainstOneChecker(Position& pos, int side) {
     }
     // 2. The checker just made a double push and is taken en passant, unless that opens a line to the king.
     const Square ep = pos.epSquare[pos.ply];
-    if (ep == (side == White ? c + 16 : c - 16)) {
+    if (ep == (side == White ? c + RankStep : c - RankStep)) {
         for (int delta = -1; delta <= 1; delta += 2) {
             const Square s = static_cast<Square>(c + delta);
             if (pos.board[s] == ownPawn && PinAllows(pos.pinDirection[s], ep - s) && !EnPassantExposesKing(pos, s, c))

@@ -4,6 +4,8 @@
 #include <cstddef>
 
 #include "board/moveformat.h"
+#include "board/position.h"
+#include "checks.h"
 #include "eval/evaltables.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
@@ -164,6 +166,8 @@ static inline void UpdateEnPassant(Position& pos, const Move& m, uint16_t p, uin
 }
 
 void MakeMove(Position& pos, const Move& m) {
+    ASSERT(m.from < SquareCount && m.to < SquareCount && pos.ply + 1 < PlyStackSize);
+    ASSERT(pos.board[m.from] != 0 && !(pos.board[m.from] & OffBoard) && (pos.board[m.from] & 1) == pos.sideToMove);
     const uint16_t p = pos.ply;
     const uint16_t n = static_cast<uint16_t>(p + 1);
     const int c = pos.sideToMove;
@@ -203,9 +207,11 @@ void MakeMove(Position& pos, const Move& m) {
     XorKey(&k, movedHash);
     pos.hashKeyHistory[n] = k;
     pos.sideToMove = static_cast<uint8_t>(o);
+    ASSERT(PositionIsSound(pos));
 }
 
 void UnmakeMove(Position& pos) {
+    ASSERT(pos.ply > 0);
     const uint16_t p = static_cast<uint16_t>(pos.ply - 1);
     const Move m = pos.playedMoves[p];
     const int c = pos.sideToMove ^ 1;
@@ -254,4 +260,5 @@ void UnmakeMove(Position& pos) {
     // 6. The mover's own square change.
     const int16_t* table = EvalRow(piece, c);
     AddPsq(pos, c, -(table[m.to] - table[m.from]));
+    ASSERT(PositionIsSound(pos));
 }

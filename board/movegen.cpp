@@ -6,6 +6,7 @@
 
 #include "board/attacks.h"
 #include "board/legality.h"
+#include "checks.h"
 #include "coreoutput.h"
 #include "eval/geometry.h"
 #include "fatal.h"
@@ -42,7 +43,7 @@ static Move* GeneratePawnMoves(Position& pos, Square s, int c, Move* out, bool c
     const int p = pos.pinDirection[s];
     const bool seventh = OnSeventhRank(s, c);
     // 1. Pushes, unless pinned off the file.
-    if (PinAllows(p, 16)) {
+    if (PinAllows(p, RankStep)) {
         const Square a = pawnPushTable[c][s][0];
         if (pos.board[a] == 0) {
             if (seventh) {
@@ -184,7 +185,7 @@ static Move* GeneratePawnCheckerCaptures(Position& pos, const Checker& x, Move* 
     }
     // 2. En passant, when the checker passed over the en-passant square.
     const Square ep = pos.epSquare[pos.ply];
-    if (ep != static_cast<Square>(c == White ? x.square + 16 : x.square - 16)) return out;
+    if (ep != static_cast<Square>(c == White ? x.square + RankStep : x.square - RankStep)) return out;
     for (int side = 0; side < 2; side++) {
         const Square s = static_cast<Square>(side == 0 ? x.square + 1 : x.square - 1);
         if (pos.board[s] != ownPawn) continue;
@@ -218,7 +219,7 @@ static Move* GenerateCheckerCaptures(Position& pos, const Checker& x, Move* out)
 static Move* GenerateInterpositions(Position& pos, const Checker& x, Move* out) {
     const int c = pos.sideToMove;
     const Piece ownPawn = static_cast<Piece>(c | Pawn);
-    const int back = c == White ? -16 : 16;
+    const int back = c == White ? -RankStep : RankStep;
     const int doubleRank = c == White ? 4 : 5;
     for (Square t = static_cast<Square>(pos.kingSquare[c] + x.direction); t != x.square;
          t = static_cast<Square>(t + x.direction)) {
@@ -232,7 +233,7 @@ static Move* GenerateInterpositions(Position& pos, const Checker& x, Move* out) 
         }
         if (pos.board[from] == ownPawn) {
             const int pin = pos.pinDirection[from];
-            if (PinAllows(pin, 16)) {
+            if (PinAllows(pin, RankStep)) {
                 if (OnSeventhRank(from, c)) out = AddPromotions(out, from, t, 0, c, Promotion);
                 else out = AddMove(out, from, t, 0, 0, twoSteps ? DoublePush : 0);
             }
@@ -266,9 +267,9 @@ static inline Move* GenerateMovesFrom(Position& pos, Square s, Piece p, Move* ou
     if (p & King) return capturesOnly ? GenerateKingMoves(pos, s, out, true) : GenerateKingMoves(pos, s, out);
     // A queen moves as a bishop, then as a rook.
     if (p & DiagonalSlider)
-        out = GenerateSliderMoves(pos, s, c, &bishopRays[s][0][0], 13, bishopDirections, out, capturesOnly);
+        out = GenerateSliderMoves(pos, s, c, &bishopRays[s][0][0], BishopRaySlots, bishopDirections, out, capturesOnly);
     if (p & OrthogonalSlider)
-        out = GenerateSliderMoves(pos, s, c, &rookRays[s][0][0], 14, rookDirections, out, capturesOnly);
+        out = GenerateSliderMoves(pos, s, c, &rookRays[s][0][0], RookRaySlots, rookDirections, out, capturesOnly);
     return out;
 }
 
@@ -286,7 +287,7 @@ static inline int CountPawnMoves(Position& pos, Square s, int c, Square ep) {
     const int p = pos.pinDirection[s];
     const int each = OnSeventhRank(s, c) ? 4 : 1;
     int n = 0;
-    if (PinAllows(p, 16) && pos.board[pawnPushTable[c][s][0]] == 0) {
+    if (PinAllows(p, RankStep) && pos.board[pawnPushTable[c][s][0]] == 0) {
         const Square b = pawnPushTable[c][s][1];
         n += each + (b && each == 1 && pos.board[b] == 0);
     }
@@ -339,8 +340,10 @@ int CountMoves(Position& pos) {
             } else if (p & King) {
                 n += static_cast<int>(GenerateKingMoves(pos, s, countScratch) - countScratch);
             } else {
-                if (p & DiagonalSlider) n += CountSliderMoves(pos, s, c, &bishopRays[s][0][0], 13, bishopDirections);
-                if (p & OrthogonalSlider) n += CountSliderMoves(pos, s, c, &rookRays[s][0][0], 14, rookDirections);
+                if (p & DiagonalSlider)
+                    n += CountSliderMoves(pos, s, c, &bishopRays[s][0][0], BishopRaySlots, bishopDirections);
+                if (p & OrthogonalSlider)
+                    n += CountSliderMoves(pos, s, c, &rookRays[s][0][0], RookRaySlots, rookDirections);
             }
         }
     } else {
@@ -406,6 +409,7 @@ static void HandOut(MoveLists& lists, Move* block, int n, Move** list, uint8_t* 
 }
 
 void GenerateMoves(Position& pos, MoveLists& lists, Move** list, uint8_t* count) {
+    ASSERT(list != nullptr && count != nullptr);
     *count = 0;
     // 1. Check and pin information, left behind for the caller.
     ComputeCheckAndPins(pos);
@@ -431,6 +435,7 @@ void GenerateMoves(Position& pos, MoveLists& lists, Move** list, uint8_t* count)
 }
 
 void GenerateCaptures(Position& pos, MoveLists& lists, Move** list, uint8_t* count) {
+    ASSERT(list != nullptr && count != nullptr);
     *count = 0;
     Move* block = TakeListBlock(lists);
     Move* end = block;

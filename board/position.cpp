@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "checks.h"
 #include "eval/evaltables.h"
 #include "eval/hashkeys.h"
 #include "settings.h"
@@ -21,11 +22,29 @@ void CopyPosition(Position& to, const Position& from) {
     memcpy(to.moveText, from.moveText, n * sizeof from.moveText[0]);
 }
 
+// A fingerprint of materialValue when the last piece was placed: the position's material sums are exact
+// while the values are still those (a review of the material between searches changes them, not the sums).
+static uint32_t materialValuesAtPlacement;
+
+// Fingerprint of the 16-bit entries of a table.
+static uint32_t Fingerprint(const int16_t* v, size_t count) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < count; i++) h = (h ^ static_cast<uint16_t>(v[i])) * 16777619u;
+    return h;
+}
+
+// Fingerprint of materialValue.
+static uint32_t MaterialValueFingerprint() {
+    return Fingerprint(materialValue, sizeof materialValue / sizeof materialValue[0]);
+}
+
 void ClearPosition(Position& pos) {
     // 1. Border everywhere, then the 64 playable cells empty.
     memset(pos.board, OffBoard, sizeof(pos.board));
     for (int rank = 1; rank <= 8; rank++)
         for (int file = 1; file <= 8; file++) pos.board[MakeSquare(file, rank)] = 0;
+    // A new set-up: its piece-square sums are not exact until it says so.
+    ForgetPsqSumsExact();
     // 2. White to move, empty piece lists, no kings.
     pos.sideToMove = White;
     pos.pieceCount[White] = pos.pieceCount[Black] = 0;
@@ -62,6 +81,7 @@ void SetupStartPosition(Position& pos) {
     for (int colour = White; colour >= Black; colour--)
         for (int i = 0; i < 2; i++) XorKey(&key, castlingHashTable[colour][i]);
     pos.castlingRights[pos.ply] = 15;
+    ASSERT(PositionIsSound(pos));
 }
 
 void PlacePiece(Position& pos, Piece code, Square square) {
@@ -81,6 +101,7 @@ void PlacePiece(Position& pos, Piece code, Square square) {
     if (code & King) pos.kingSquare[c] = square;
     // 4. Material.
     pos.material[c] += materialValue[code];
+    materialValuesAtPlacement = MaterialValueFingerprint();
     // 5. The table-scaling step.
     ScaleEvalTables();
     // 6. The piece's key; a code with no kind bit has none (GetHashTable has reported it).
@@ -96,11 +117,7 @@ static uint32_t psqBaselineTables;
 
 // Fingerprint of evalTable, to tell whether the tables changed since the baseline.
 static uint32_t EvalTableFingerprint() {
-    uint32_t h = 2166136261u;
-    const int16_t* v = &evalTable[0][0][0];
-    for (size_t i = 0; i < sizeof evalTable / sizeof evalTable[0][0][0]; i++)
-        h = (h ^ static_cast<uint16_t>(v[i])) * 16777619u;
-    return h;
+    return Fingerprint(&evalTable[0][0][0], sizeof evalTable / sizeof evalTable[0][0][0]);
 }
 
 void ForgetPsqSumsExact() { psqBaselineSet = 0; }
@@ -160,7 +177,7 @@ static void AddMoveAdjustments(Position& pos, int16_t sums[2]) {
 // The border cells hold the border code.
 static bool VerifyBorder(Position& pos, char* message, size_t size) {
     for (int cell = 0; cell < BoardCells; cell++) {
-        const int file = cell & 15, rank = cell / 16 - 1;
+        const int file = cell % RankStep, rank = cell / RankStep - 1;
         const bool playing = file >= 1 && file <= 8 && rank >= 1 && rank <= 8;
         if (!playing && pos.board[cell] != OffBoard) {
             snprintf(message, size, "border cell %d holds %d", cell, pos.board[cell]);
@@ -204,7 +221,7 @@ static bool VerifyList(Position& pos, int c, char* message, size_t size) {
         snprintf(message, size, "colour %d has %d kings in its list", c, kings);
         return false;
     }
-    if (material != pos.material[c]) {
+    if (material != pos.material[c] && MaterialValueFingerprint() == materialValuesAtPlacement) {
         snprintf(message, size, "material of colour %d is %d, recomputed %d", c, pos.material[c], material);
         return false;
     }
@@ -253,4 +270,11 @@ bool VerifyPosition(Position& pos, char* message, size_t size) {
         return false;
     }
     return true;
+}
+
+bool PositionIsSound(Position& pos) {
+    char message[160];
+    if (VerifyPosition(pos, message, sizeof message)) return true;
+    fprintf(stderr, "position check failed: %s\n", message);
+    return false;
 }

@@ -36,3 +36,6 @@ void ForgetPsqSumsExact();
 // tables): they must be the recomputation plus the castling bonus and capture adjustment of every move since
 // ply 0. After other set-ups the sums are not exact until the search rebuilds them, so they are not checked.
 bool VerifyPosition(Position& pos, char* message, size_t size);
+// True when VerifyPosition accepts pos; else prints its message on stderr first. The debug build asserts it
+// after every set-up, make and unmake.
+bool PositionIsSound(Position& pos);

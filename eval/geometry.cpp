@@ -10,8 +10,8 @@ const int16_t whitePawnCaptureOffsets[2] = {17, 15};
 const int16_t blackPawnCaptureOffsets[2] = {-15, -17};
 
 Square knightTargets[SquareCount][8];
-Square bishopRays[SquareCount][4][13];
-Square rookRays[SquareCount][4][14];
+Square bishopRays[SquareCount][4][BishopRaySlots];
+Square rookRays[SquareCount][4][RookRaySlots];
 Square pawnPushTable[2][SquareCount][2];
 Square pawnCaptureTable[2][SquareCount][2];
 uint8_t squareTo64[SquareCount];
@@ -24,6 +24,8 @@ char pieceChar[256];
 
 // The twelve piece codes, Black and White of each kind.
 static const Piece pieceCodes[12] = {2, 3, 4, 5, 8, 9, 16, 17, 32, 33, 64, 65};
+// Their letters, in the same order.
+static const char pieceLetters[12] = {'p', 'P', 'n', 'N', 'b', 'B', 'r', 'R', 'q', 'Q', 'k', 'K'};
 
 // Appends the playable squares of the ray from s in direction d to ray, nearest first.
 static void BuildRay(Position& pos, Square* ray, Square s, int d) {
@@ -50,9 +52,9 @@ void InitGeometry(Position& pos) {
             for (int d = 0; d < 4; d++) BuildRay(pos, bishopRays[s][d], s, bishopDirections[d]);
             for (int d = 0; d < 4; d++) BuildRay(pos, rookRays[s][d], s, rookDirections[d]);
             // 4. Pawn pushes: entry 0 without an edge test; the double step from the home rank only.
-            pawnPushTable[White][s][0] = static_cast<Square>(s + 16);
+            pawnPushTable[White][s][0] = static_cast<Square>(s + RankStep);
             pawnPushTable[White][s][1] = rank == 2 ? static_cast<Square>(s + 32) : NoSquare;
-            pawnPushTable[Black][s][0] = static_cast<Square>(s - 16);
+            pawnPushTable[Black][s][0] = static_cast<Square>(s - RankStep);
             pawnPushTable[Black][s][1] = rank == 7 ? static_cast<Square>(s - 32) : NoSquare;
             // 4. Pawn captures onto the board; none from the last rank.
             for (int k = 0; k < 2; k++) {
@@ -102,4 +104,16 @@ void InitCodeTables() {
 void InitPieceChar() {
     memset(pieceChar, '#', sizeof(pieceChar));
     for (Piece code : pieceCodes) pieceChar[code] = ' ';
+}
+
+char PieceLetter(Piece code) {
+    for (int i = 0; i < 12; i++)
+        if (pieceCodes[i] == code) return pieceLetters[i];
+    return 0;
+}
+
+Piece PieceOfLetter(char letter) {
+    for (int i = 0; i < 12; i++)
+        if (pieceLetters[i] == letter) return pieceCodes[i];
+    return 0;
 }

@@ -10,8 +10,12 @@ extern const int16_t whitePawnCaptureOffsets[2];
 extern const int16_t blackPawnCaptureOffsets[2];
 
 extern Square knightTargets[SquareCount][8];
-extern Square bishopRays[SquareCount][4][13];
-extern Square rookRays[SquareCount][4][14];
+// Entries of a ray's list: its squares, nearest first, then zeros.
+constexpr int BishopRaySlots = 13;
+constexpr int RookRaySlots = 14;
+
+extern Square bishopRays[SquareCount][4][BishopRaySlots];
+extern Square rookRays[SquareCount][4][RookRaySlots];
 extern Square pawnPushTable[2][SquareCount][2];
 extern Square pawnCaptureTable[2][SquareCount][2];
 
@@ -30,3 +34,7 @@ void InitGeometry(Position& pos);
 void InitCodeTables();
 // Fills pieceChar: '#' everywhere, a blank at the twelve piece codes.
 void InitPieceChar();
+// The letter of a piece code (White upper case, Black lower case, as in FEN); 0 for a code of no piece.
+char PieceLetter(Piece code);
+// The piece code of a letter (as in FEN); 0 for a letter that names no piece.
+Piece PieceOfLetter(char letter);

@@ -140,10 +140,10 @@ void CheckHashKeys() {
             for (int kind = 0; kind < 6; kind++) {
                 if (!KeyIsUnique(pieceKeyTables[kind][White][s]))
                     CorePrintf("ERROR: %s[ White ][ %c%d ] not unique\n", pieceKeyTableNames[kind], (s & 15) + 96,
-                               s / 16 - 1);
+                               RankOf(s));
                 if (!KeyIsUnique(pieceKeyTables[kind][Black][s]))
                     CorePrintf("ERROR: %s[ Black ][ %c%d ] not unique\n", pieceKeyTableNames[kind], (s & 15) + 96,
-                               s / 16 - 1);
+                               RankOf(s));
             }
         }
         if (!KeyIsUnique(enPassantHashTable[file]))

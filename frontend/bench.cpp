@@ -32,7 +32,6 @@ static const BenchPosition benchPositions[] = {
 };
 
 static constexpr uint32_t BenchSeed = 20240601u;   // fixed keys: the node counts are reproducible
-static constexpr int32_t UnlimitedBudgetMs = 33554432;
 
 // Drops the core's text (the engine's set-up and search messages).
 static void DropText(const char*) {}

@@ -11,6 +11,7 @@
 #include "board/makemove.h"
 #include "board/moveformat.h"
 #include "board/position.h"
+#include "decimal.h"
 #include "eval/evaltables.h"
 #include "frontend/display.h"
 #include "frontend/echo.h"
@@ -25,6 +26,7 @@
 #include "frontend/rootmoves.h"
 #include "frontend/uci.h"
 #include "frontend/xboardoptions.h"
+#include "gamecontrol.h"
 #include "position.h"
 #include "search/think.h"
 #include "search/threads.h"
@@ -41,8 +43,9 @@ char wordBuffer[256];
 // A command other than blank lines has been handled: after it "uci" does not select the UCI front end.
 static int commandSeen = 0;
 
-// The budget that stands for "no time limit" (set by "sd"); also the cap of every computed budget.
-static const int64_t UnlimitedBudget = 33554432;
+// "go" after moves: the budget gains GoBonusMs less GoBonusPerMoveMs for each move played.
+static const int64_t GoBonusMs = 80;
+static const int64_t GoBonusPerMoveMs = 6;
 // Milliseconds kept back from the reported clock for sending the move (the overhead of UsableClockMs).
 static const int64_t ClockSafetyMargin = 100;
 // The shortest budget that the clock's cap leaves.
@@ -58,22 +61,17 @@ static const char* AfterFirstWord(const char* line) {
     return p;
 }
 
-// Reads a decimal integer (optional sign) at *p, saturating far beyond 32 bits; false if no digits.
-// On success *p points past the number.
-static bool ReadInteger(const char** p, int64_t* value) {
-    const char* s = SkipBlanks(*p);
-    int negative = 0;
-    if (*s == '+' || *s == '-') negative = (*s++ == '-');
-    if (!isdigit(static_cast<unsigned char>(*s))) return false;
-    int64_t v = 0;
-    while (isdigit(static_cast<unsigned char>(*s))) {
-        if (v < 100000000000LL) v = v * 10 + (*s - '0');
-        s++;
-    }
-    *value = negative ? -v : v;
-    *p = s;
+// Reads a decimal integer (optional sign) after blanks at *p into *value, clamped to bounds; false if no
+// digits. On success *p points past the number.
+static bool ReadInteger(const char** p, DecimalBounds bounds, int64_t* value) {
+    const char* end = ReadDecimal(SkipBlanks(*p), bounds, value);
+    if (end == nullptr) return false;
+    *p = end;
     return true;
 }
+
+// Whole seconds beyond this are read as this (past every clamp of the clock commands).
+static const int64_t MaxWholeSeconds = 1000000000;
 
 // Reads decimal seconds such as "5", "0.5" or ".25" at *p as milliseconds; false if no digits.
 static bool ReadSeconds(const char** p, int64_t* milliseconds) {
@@ -82,9 +80,8 @@ static bool ReadSeconds(const char** p, int64_t* milliseconds) {
     if (*s == '+' || *s == '-') negative = (*s++ == '-');
     int64_t whole = 0, fraction = 0, scale = 100;
     int digits = 0;
-    while (isdigit(static_cast<unsigned char>(*s))) {
-        if (whole < 100000000000LL) whole = whole * 10 + (*s - '0');
-        s++;
+    if (isdigit(static_cast<unsigned char>(*s))) {
+        s = ReadDecimal(s, {0, MaxWholeSeconds}, &whole);
         digits++;
     }
     if (*s == '.') {
@@ -161,8 +158,8 @@ static int64_t WithinClock(int64_t budget) {
 static void CommandTime(const char* args) {
     int64_t clock = 0;
     // "time" without a number changes nothing.
-    if (!ReadInteger(&args, &clock)) return;
-    game.engineClock = static_cast<int32_t>(Clamp(clock, 0, INT32_MAX));
+    if (!ReadInteger(&args, {0, INT32_MAX}, &clock)) return;
+    game.engineClock = static_cast<int32_t>(clock);
     int64_t budget;
     if (game.fixedTimeMode) {
         // A fixed time per move stays in force; the reported clock only caps it.
@@ -177,18 +174,21 @@ static void CommandTime(const char* args) {
         // past the flag: the increment is only credited after the move, so the budget stays within the clock.
         budget = WithinClock(budget);
     }
-    game.moveTimeBudget = static_cast<int32_t>(Clamp(budget, 0, UnlimitedBudget));
+    game.moveTimeBudget = static_cast<int32_t>(Clamp(budget, 0, UnlimitedBudgetMs));
 }
+
+// Minutes of a "level" base beyond this are read as this.
+static const int64_t MaxLevelMinutes = 1000000;
 
 // "level MPS BASE INC": the base as minutes[:seconds], the increment in decimal seconds.
 static void CommandLevel(const char* args) {
     game.fixedTimeMode = 0;
     int64_t movesPerSession = 0;
     // Fields that are missing or unreadable leave their values unchanged.
-    if (!ReadInteger(&args, &movesPerSession)) return;
+    if (!ReadInteger(&args, {-DecimalLimit, DecimalLimit}, &movesPerSession)) return;
     int64_t minutes = 0;
-    if (!ReadInteger(&args, &minutes)) return;
-    int64_t baseMs = Clamp(minutes, 0, 1000000) * 60000;
+    if (!ReadInteger(&args, {0, MaxLevelMinutes}, &minutes)) return;
+    int64_t baseMs = minutes * 60000;
     if (*args == ':') {
         args++;
         int64_t secondsMs = 0;
@@ -197,7 +197,7 @@ static void CommandLevel(const char* args) {
     game.engineClock = static_cast<int32_t>(Clamp(baseMs / 10, 0, INT32_MAX));
     int64_t incrementMs = 0;
     if (ReadSeconds(&args, &incrementMs)) {
-        game.levelIncrement = static_cast<int32_t>(Clamp(incrementMs, 0, UnlimitedBudget));
+        game.levelIncrement = static_cast<int32_t>(Clamp(incrementMs, 0, UnlimitedBudgetMs));
     }
 }
 
@@ -206,7 +206,7 @@ static void CommandSt(const char* args) {
     int64_t ms = 0;
     // "st" without a number changes nothing.
     if (!ReadSeconds(&args, &ms)) return;
-    game.fixedTimeBudget = static_cast<int32_t>(Clamp(ms, 0, UnlimitedBudget));
+    game.fixedTimeBudget = static_cast<int32_t>(Clamp(ms, 0, UnlimitedBudgetMs));
     game.fixedTimeMode = 1;
     game.moveTimeBudget = game.fixedTimeBudget;
 }
@@ -214,15 +214,15 @@ static void CommandSt(const char* args) {
 // "sd N": the depth limit (its low byte counts, signed) and no time limit.
 static void CommandSd(const char* args) {
     int64_t depth = 0;
-    if (!ReadInteger(&args, &depth)) {
+    if (!ReadInteger(&args, {0, 255}, &depth)) {
         // "sd" without a number only reports the current limit.
         printf("\ndepth set to %d\n", static_cast<int>(static_cast<int8_t>(game.searchDepth & 0xFF)));
         return;
     }
     // Values beyond what the low byte holds are clamped first: 0 to 255.
-    int32_t n = static_cast<int32_t>(Clamp(depth, 0, 255));
+    int32_t n = static_cast<int32_t>(depth);
     game.searchDepth = static_cast<int8_t>(n & 0xFF);
-    game.moveTimeBudget = static_cast<int32_t>(UnlimitedBudget);
+    game.moveTimeBudget = UnlimitedBudgetMs;
     printf("\ndepth set to %d\n", n);
 }
 
@@ -286,10 +286,10 @@ static void CommandGo() {
     game.forceMode = 0;
     if (game.moveNumber > 0) {
         game.moveNumber = game.moveNumber / 2 + (game.engineSide == Black ? 1 : 0);
-        int64_t budget = static_cast<int64_t>(game.moveTimeBudget) + 80 - 6 * static_cast<int64_t>(game.moveNumber);
+        int64_t budget = static_cast<int64_t>(game.moveTimeBudget) + GoBonusMs - GoBonusPerMoveMs * game.moveNumber;
         // The extra time stays within the reported clock; "sd" keeps its unlimited budget.
-        if (game.engineClock > 0 && game.moveTimeBudget < UnlimitedBudget) budget = WithinClock(budget);
-        game.moveTimeBudget = static_cast<int32_t>(Clamp(budget, 0, UnlimitedBudget));
+        if (game.engineClock > 0 && game.moveTimeBudget < UnlimitedBudgetMs) budget = WithinClock(budget);
+        game.moveTimeBudget = static_cast<int32_t>(Clamp(budget, 0, UnlimitedBudgetMs));
     }
 }
 
@@ -305,7 +305,8 @@ static void CommandVariant(const char* args) {
 // chose one. Without a number nothing changes; a negative one counts as 0.
 static void CommandMemory(const char* args) {
     int64_t megabytes = 0;
-    if (!game.hashSizeChosen && ReadInteger(&args, &megabytes)) game.hashSizeBits = MemoryBits(megabytes);
+    if (!game.hashSizeChosen && ReadInteger(&args, {0, INT32_MAX}, &megabytes))
+        game.hashSizeBits = MemoryBits(megabytes);
 }
 
 // "cores N": the search's thread count from the next search on, unless the configuration file's "threads"
@@ -314,7 +315,8 @@ static void CommandCores(const char* args) {
     int64_t threads = 0;
     char given[32] = "";
     ReadLineWord(args, given, sizeof given);
-    if (!ReadInteger(&args, &threads) || threads < MinSearchThreads || threads > MaxSearchThreads) {
+    if (!ReadInteger(&args, {-DecimalLimit, DecimalLimit}, &threads) || threads < MinSearchThreads ||
+        threads > MaxSearchThreads) {
         printf("Error (cores must be %d to %d; it stays %d): cores %s\n", MinSearchThreads, MaxSearchThreads,
                RequestedSearchThreads(), EscapedEcho(given).c_str());
         return;
@@ -385,8 +387,8 @@ static void CommandForce() {
 // "ping N": "pong N"; without a number "pong 0".
 static void CommandPing(const char* args) {
     int64_t n = 0;
-    ReadInteger(&args, &n);
-    printf("pong %d\n", static_cast<int>(Clamp(n, INT32_MIN, INT32_MAX)));
+    ReadInteger(&args, {INT32_MIN, INT32_MAX}, &n);
+    printf("pong %d\n", static_cast<int>(n));
 }
 
 // "name X": the opponent's name, "unknown" without a word.
@@ -568,7 +570,7 @@ static TurnOutcome PlaySearchResult(const Move& move) {
     if (game.icsMode) printf("tellics whisper kibitz %s\n", wordBuffer);
     printf("\nbest move score = %0.2f\n", game.lastScore / 100.0);
     if (game.icsMode) printf("tellics whisper kibitz best move score = %0.2f\n", game.lastScore / 100.0);
-    if (game.lastScore == 9999) {
+    if (game.lastScore == MateAtOnceScore) {
         // Mate at once: announced with its result line, not played; the engine stops playing.
         fputs("\ncomputer mates\n", stdout);
         PrintResultLine(MateBy(pos.sideToMove));

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "coreoutput.h"
+#include "decimal.h"
 #include "gamecontrol.h"
 #include "search/threads.h"
 
@@ -77,7 +78,8 @@ static const SwitchKey switchKeys[] = {
     {"use_insuf_draw", &settings.insufficientMaterialDraw, "\n[velmora] using insuf-drw selected\n"},
 };
 
-// The table sizes use_hashsize accepts, in megabytes, and their size choice (log2 of entries).
+// The table sizes of use_hashsize and the "-hash-M" options, in megabytes, and their size choice (log2 of
+// entries).
 struct HashSizeKey {
     int32_t megabytes;
     int bits;
@@ -87,16 +89,8 @@ static const HashSizeKey hashSizes[] = {{3, 16}, {6, 17}, {12, 18}, {22, 20}, {3
 // Reads a decimal integer (optional sign, digits, stopping at any other character); 0 without digits.
 // Values beyond 32 bits are clamped.
 static int32_t ValueOf(const char* text) {
-    int negative = 0;
-    if (*text == '+' || *text == '-') negative = (*text++ == '-');
     int64_t v = 0;
-    while (*text >= '0' && *text <= '9') {
-        v = v * 10 + (*text - '0');
-        if (v > 2147483648LL) v = 2147483648LL;
-        text++;
-    }
-    if (negative) v = -v;
-    if (v > INT32_MAX) v = INT32_MAX;
+    ReadDecimal(text, {INT32_MIN, INT32_MAX}, &v);
     return static_cast<int32_t>(v);
 }
 
@@ -143,12 +137,11 @@ static void ApplyTimeAdjust(int32_t v) {
 static void ApplyHashSize(int32_t v) {
     if (v == 0) return;
     CorePrintf("\n[velmora] using hashsize %dmb selected\n", v);
-    for (const HashSizeKey& h : hashSizes) {
-        if (h.megabytes == v) {
-            game.hashSizeBits = h.bits;
-            game.hashSizeChosen = 1;
-            return;
-        }
+    const int bits = HashBitsOfMegabytes(v);
+    if (bits != 0) {
+        game.hashSizeBits = bits;
+        game.hashSizeChosen = 1;
+        return;
     }
     CorePrint("[velmora] hash size selected not supported\n");
     CorePrint("[velmora] using default 32mb hash size\n");
@@ -255,4 +248,10 @@ void LoadConfig(const char* fileName) {
     // 4. Done.
     CorePrint("\ndone. \n\n");
     fclose(f);
+}
+
+int HashBitsOfMegabytes(int32_t megabytes) {
+    for (const HashSizeKey& h : hashSizes)
+        if (h.megabytes == megabytes) return h.bits;
+    return 0;
 }

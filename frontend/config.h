@@ -7,3 +7,5 @@
 void LoadConfig(const char* fileName);
 // Applies one entry.
 void ApplyConfigKey(const char* key, const char* valueText);
+// The size choice (log2 of entries) of a supported table size in megabytes; 0 for another size.
+int HashBitsOfMegabytes(int32_t megabytes);

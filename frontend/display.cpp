@@ -11,18 +11,10 @@
 // Letters for the diagram at the twelve piece codes, White upper case and Black lower case.
 static void FillDiagramLetters() {
     memset(pieceChar, '#', sizeof pieceChar);
-    pieceChar[White | Pawn] = 'P';
-    pieceChar[White | Knight] = 'N';
-    pieceChar[White | Bishop] = 'B';
-    pieceChar[White | Rook] = 'R';
-    pieceChar[White | Queen] = 'Q';
-    pieceChar[White | King] = 'K';
-    pieceChar[Black | Pawn] = 'p';
-    pieceChar[Black | Knight] = 'n';
-    pieceChar[Black | Bishop] = 'b';
-    pieceChar[Black | Rook] = 'r';
-    pieceChar[Black | Queen] = 'q';
-    pieceChar[Black | King] = 'k';
+    for (int code = 0; code < 256; code++) {
+        const char letter = PieceLetter(static_cast<Piece>(code));
+        if (letter != 0) pieceChar[code] = letter;
+    }
 }
 
 // Prints side, en-passant square, castling rights, material and piece-square sums, and the key.

@@ -77,13 +77,13 @@ void PlacePieceText(const char* text) {
         }
         squareText = text + 2;
     }
-    // 4. The square: 16 * rank character + file letter - 848 is 16 * (rank + 1) + file for a proper pair.
-    // A text cut short reads its missing characters as zero, which gives no playable square.
+    // 4. The square, RankStep * (rank + 1) + file for a proper pair. A text cut short reads its missing
+    // characters as zero, which gives no playable square.
     int fileChar = tolower(static_cast<unsigned char>(squareText[0]));
     int rankChar = fileChar != 0 ? static_cast<unsigned char>(squareText[1]) : 0;
-    int square = 16 * rankChar + fileChar - 848;
-    bool playable = square >= 0 && square < SquareCount && square / 16 - 1 >= 1 && square / 16 - 1 <= 8 &&
-                    square % 16 >= 1 && square % 16 <= 8;
+    int square = RankStep * (rankChar - '1' + 2) + (fileChar - 'a' + 1);
+    bool playable = square >= 0 && square < SquareCount && square / RankStep - 1 >= 1 && square / RankStep - 1 <= 8 &&
+                    square % RankStep >= 1 && square % RankStep <= 8;
     if (!playable || pos.board[square] != 0) {
         printf("ERROR: wrong square in piece '%s'\n", text);
         return;

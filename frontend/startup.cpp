@@ -8,34 +8,39 @@
 #include <cstring>
 
 #include "board/movegen.h"
+#include "decimal.h"
 #include "eval/hashkeys.h"
 #include "frontend/bench.h"
 #include "frontend/commandloop.h"
+#include "frontend/config.h"
 #include "frontend/gamesetup.h"
 #include "search/threads.h"
 #include "search/variation.h"
 #include "search/worker.h"
 #include "version.h"
 
-// The table-size options and the size choice (log2 of entries) of each.
-struct HashOption {
-    const char* name;
-    int bits;
-};
-static const HashOption hashOptions[] = {
-    {"-hash-3", 16},  {"-hash-6", 17},  {"-hash-12", 18},  {"-hash-22", 20},
-    {"-hash-32", 19}, {"-hash-82", 22}, {"-hash-164", 23},
-};
+// The prefix of the table-size options: "-hash-M" for a size of M megabytes that HashBitsOfMegabytes supports.
+static const char HashOptionPrefix[] = "-hash-";
+
+// The size choice of a table-size option, as "-hash-" and the megabytes in digits without a leading zero; 0
+// for any other argument.
+static int HashOptionBits(const char* argument) {
+    const size_t prefixLength = sizeof HashOptionPrefix - 1;
+    if (strncmp(argument, HashOptionPrefix, prefixLength) != 0) return 0;
+    const char* digits = argument + prefixLength;
+    if (*digits < '1' || *digits > '9') return 0;
+    int64_t megabytes = 0;
+    const char* end = ReadDecimal(digits, {0, INT32_MAX}, &megabytes);
+    return *end == '\0' ? HashBitsOfMegabytes(static_cast<int32_t>(megabytes)) : 0;
+}
 
 // Reads text as an unsigned 32-bit decimal number; false unless the whole text is such a number.
 static bool ParseSeed(const char* text, uint32_t* value) {
     if (text == nullptr || *text < '0' || *text > '9') return false;
-    uint64_t v = 0;
-    for (const char* p = text; *p; p++) {
-        if (*p < '0' || *p > '9') return false;
-        v = v * 10 + static_cast<uint64_t>(*p - '0');
-        if (v > 0xFFFFFFFFull) return false;
-    }
+    int64_t v = 0;
+    bool inRange = false;
+    const char* end = ReadDecimal(text, {0, UINT32_MAX}, &v, &inRange);
+    if (*end != '\0' || !inRange) return false;
     *value = static_cast<uint32_t>(v);
     return true;
 }
@@ -50,18 +55,12 @@ static StartRequest ReadOptions(int argc, char** argv) {
         if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) return StartHelp;
         if (strcmp(argv[i], "--version") == 0) return StartVersion;
         if (strcmp(argv[i], "bench") == 0) return StartBench;
-        int matched = -1;
-        for (int k = 0; k < static_cast<int>(sizeof hashOptions / sizeof hashOptions[0]); k++) {
-            if (strcmp(argv[i], hashOptions[k].name) == 0) {
-                matched = k;
-                break;
-            }
-        }
+        const int hashBits = HashOptionBits(argv[i]);
         uint32_t seed = 0;
-        if (matched >= 0) {
+        if (hashBits != 0) {
             game.hashSizeChosen = 1;
             game.hashSizeOnCommandLine = 1;
-            game.hashSizeBits = hashOptions[matched].bits;
+            game.hashSizeBits = hashBits;
             // Quirk: the argument after a size option is skipped unexamined, whatever it is.
             i += 2;
         } else if (strcmp(argv[i], "-seed") == 0 && i + 1 < argc && ParseSeed(argv[i + 1], &seed)) {

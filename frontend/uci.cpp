@@ -19,6 +19,7 @@
 #include "board/movegen.h"
 #include "board/perft.h"
 #include "coreoutput.h"
+#include "decimal.h"
 #include "eval/evaltables.h"
 #include "frontend/echo.h"
 #include "frontend/gamesetup.h"
@@ -52,8 +53,6 @@ static const int OverheadMaxMs = 5000;
 // Clock values beyond these are taken as these (milliseconds, moves).
 static const int64_t MaxClockMs = 1000000000;
 static const int64_t MaxMovesToGo = 10000;
-// The budget that stands for "no time limit", as after xboard's "sd".
-static const int64_t UnlimitedBudget = 33554432;
 // Deepest "go perft": the count runs to its end without reading the input. The start position's takes about a
 // minute at 7 plies and days at 10; the deepest counts are for endgames of a few pieces.
 static const int MaxPerftDepth = 12;
@@ -110,20 +109,11 @@ static bool NextWord(const char** p, char* out, size_t size) {
     return n > 0;
 }
 
-// Reads word as a whole decimal integer (optional sign), saturating far beyond 32 bits; false otherwise.
-static bool ParseInteger(const char* word, int64_t* value) {
-    const char* s = word;
-    int negative = 0;
-    if (*s == '+' || *s == '-') negative = (*s++ == '-');
-    if (!isdigit(static_cast<unsigned char>(*s))) return false;
-    int64_t v = 0;
-    while (isdigit(static_cast<unsigned char>(*s))) {
-        if (v < 100000000000000LL) v = v * 10 + (*s - '0');
-        s++;
-    }
-    if (*s) return false;
-    *value = negative ? -v : v;
-    return true;
+// Reads word as a whole decimal integer (optional sign) into *value, clamped to bounds; *inRange (when given)
+// tells whether it lay within them. False when the word is not such a number.
+static bool ParseInteger(const char* word, DecimalBounds bounds, int64_t* value, bool* inRange = nullptr) {
+    const char* end = ReadDecimal(word, bounds, value, inRange);
+    return end != nullptr && *end == '\0';
 }
 
 // v bounded to [low, high].
@@ -254,12 +244,13 @@ static void PrintIdentification() {
 // Reads value as a spin value within [low, high]; else one "info string" line, which names the value that
 // stays (current), and false.
 static bool SpinValue(const char* name, const char* value, int64_t low, int64_t high, int64_t current, int64_t* out) {
-    if (!ParseInteger(value, out)) {
+    bool inRange = false;
+    if (!ParseInteger(value, {low, high}, out, &inRange)) {
         printf("info string %s: value '%s' is not a number; it stays %lld\n", name, EscapedEcho(value).c_str(),
                static_cast<long long>(current));
         return false;
     }
-    if (*out < low || *out > high) {
+    if (!inRange) {
         printf("info string %s: value %s is out of range %lld..%lld; it stays %lld\n", name, value,
                static_cast<long long>(low), static_cast<long long>(high), static_cast<long long>(current));
         return false;
@@ -508,12 +499,12 @@ static bool GoNumber(const char** p, const char* parameter, int64_t low, int64_t
     char word[64];
     const char* before = *p;
     int64_t v = 0;
-    if (!NextWord(p, word, sizeof word) || !ParseInteger(word, &v)) {
+    if (!NextWord(p, word, sizeof word) || !ParseInteger(word, {low, high}, &v)) {
         printf("info string go: '%s' needs a number\n", parameter);
         *p = before;
         return false;
     }
-    *out = Clamp(v, low, high);
+    *out = v;
     return true;
 }
 
@@ -568,7 +559,7 @@ static TimedLimits LimitsOf(const GoRequest& r) {
     int64_t clock = r.time[side] >= 0 ? r.time[side] : r.time[side ^ 1];
     const int64_t increment = r.increment[side];
     const int64_t usable = UsableClockMs(clock, moveOverheadMs);
-    TimedLimits limits = {UnlimitedBudget, 0, 0, 0};
+    TimedLimits limits = {UnlimitedBudgetMs, 0, 0, 0};
     if (r.moveTime >= 0) {
         limits.budget = r.moveTime;
         limits.fixedTime = 1;
@@ -584,7 +575,7 @@ static TimedLimits LimitsOf(const GoRequest& r) {
         limits.untilStopped = 1;
     }
     if (r.infinite) limits.untilStopped = 1;
-    limits.budget = Clamp(limits.budget, 1, UnlimitedBudget);
+    limits.budget = Clamp(limits.budget, 1, UnlimitedBudgetMs);
     return limits;
 }
 
@@ -729,7 +720,8 @@ static void CommandGoPerft(const char* args) {
         printf("info string go perft: expected a depth 1..%d\n", MaxPerftDepth);
         return;
     }
-    if (!ParseInteger(word, &depth) || depth < 1 || depth > MaxPerftDepth) {
+    bool inRange = false;
+    if (!ParseInteger(word, {1, MaxPerftDepth}, &depth, &inRange) || !inRange) {
         printf("info string go perft: '%s' is not a depth 1..%d\n", EscapedEcho(word).c_str(), MaxPerftDepth);
         return;
     }

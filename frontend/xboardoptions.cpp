@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "coreoutput.h"
+#include "decimal.h"
 #include "frontend/lineword.h"
 #include "frontend/uci.h"
 #include "gamecontrol.h"
@@ -156,19 +157,12 @@ static void CopyTrimmed(const char* text, size_t length, char* out, size_t size)
     out[length] = 0;
 }
 
-// Reads text as a whole decimal integer (optional sign), saturating beyond 32 bits; false otherwise.
+// Reads text as a whole decimal integer (optional sign), clamped to 32 bits; false otherwise.
 static bool ReadWholeInteger(const char* text, int32_t* value) {
-    const char* s = text;
-    const bool negative = *s == '-';
-    if (*s == '+' || *s == '-') s++;
-    if (!isdigit(static_cast<unsigned char>(*s))) return false;
     int64_t v = 0;
-    for (; isdigit(static_cast<unsigned char>(*s)); s++) {
-        if (v < 10000000000LL) v = v * 10 + (*s - '0');
-    }
-    if (*s) return false;
-    if (negative) v = -v;
-    *value = static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
+    const char* end = ReadDecimal(text, {INT32_MIN, INT32_MAX}, &v);
+    if (end == nullptr || *end != '\0') return false;
+    *value = static_cast<int32_t>(v);
     return true;
 }
 

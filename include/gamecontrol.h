@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// The budget (milliseconds) that stands for "no time limit" (as after "sd"); also the cap of every budget.
+constexpr int32_t UnlimitedBudgetMs = 33554432;
+
 struct GameControl {
     uint8_t engineSide = 0;          // colour the engine plays: 1 White, 0 Black
     int forceMode = 1;               // the engine starts no search of its own

@@ -30,10 +30,13 @@ constexpr int SquareCount = 153;   // square-indexed tables: 0..152
 constexpr Square SqA1 = 33, SqB1 = 34, SqC1 = 35, SqD1 = 36, SqE1 = 37, SqF1 = 38, SqG1 = 39, SqH1 = 40;
 constexpr Square SqA8 = 145, SqB8 = 146, SqC8 = 147, SqD8 = 148, SqE8 = 149, SqF8 = 150, SqG8 = 151, SqH8 = 152;
 
+// The step from a square to the one a rank above it: the board's rows are 16 cells wide.
+constexpr int RankStep = 16;
+
 // Square from file and rank (both 1..8), and back.
-constexpr Square MakeSquare(int file, int rank) { return static_cast<Square>(16 * (rank + 1) + file); }
-constexpr int FileOf(Square s) { return s & 15; }
-constexpr int RankOf(Square s) { return s / 16 - 1; }
+constexpr Square MakeSquare(int file, int rank) { return static_cast<Square>(RankStep * (rank + 1) + file); }
+constexpr int FileOf(Square s) { return s & (RankStep - 1); }
+constexpr int RankOf(Square s) { return s / RankStep - 1; }
 
 // Move flags.
 constexpr uint8_t DoublePush = 0x01;
@@ -77,9 +80,16 @@ inline bool KeyEquals(const HashKey& a, const HashKey& b) { return a.low == b.lo
 
 // Scores: signed 16-bit, from the side to move's view.
 using Score = int16_t;
-constexpr int ScoreInfinite = 16000;   // window bound; -16000 also marks an aborted search
-constexpr int MateValue = 10000;       // 10000 - d: mate given d plies below the search's start
-constexpr int MateThreshold = 9899;    // magnitudes above this are mate scores
+constexpr int ScoreInfinite = 16000;             // window bound; -16000 also marks an aborted search
+constexpr int MateValue = 10000;                 // 10000 - d: mate given d plies below the search's start
+constexpr int MateThreshold = 9899;              // magnitudes above this are mate scores
+constexpr int MateAtOnceScore = MateValue - 1;   // the side to move mates with its next move
+
+// Moves to the mate that a mate score announces: positive when the side to move mates, negative when it is
+// mated; for scores above MateThreshold in magnitude.
+constexpr int MateDistanceMoves(int score) {
+    return score > 0 ? (MateValue - score + 1) / 2 : -((MateValue + score) / 2);
+}
 
 // Move lists: the largest legal position has 218 moves; working arrays leave room for more.
 constexpr int MaxMoves = 256;

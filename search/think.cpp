@@ -33,8 +33,8 @@ static constexpr int StartPlyWarningLimit = 455;
 // The score field of a thinking line: a mate in N moves as 100000 + N, being mated in N moves as
 // -100000 - N (the protocol's form, which interfaces read as mate), other scores in centipawns.
 static int ThinkingScore(int score) {
-    if (score > MateThreshold && score <= MateValue) return 100000 + (MateValue - score + 1) / 2;
-    if (score < -MateThreshold && score >= -MateValue) return -100000 - (MateValue + score) / 2;
+    if (score > MateThreshold && score <= MateValue) return 100000 + MateDistanceMoves(score);
+    if (score < -MateThreshold && score >= -MateValue) return -100000 + MateDistanceMoves(score);
     return score;
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "board/movegen.h"
+#include "checks.h"
 #include "coreoutput.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
@@ -37,6 +38,41 @@ static const char* const keepMethodNames[5] = {"New", "Old", "Deep", "Big1", "Bi
 // Mate scores are kept relative to the stored node: value fields beyond these bounds are mates.
 static const uint32_t MateFieldHigh = 16000 + MateThreshold;      // 25899
 static const uint32_t MateFieldLow = 16000 - MateThreshold - 1;   // 6100
+
+// The data word of an entry, high bits first:
+//   31-26 from square (squareTo64), 25-20 to square, 19-18 promotion index, 17-15 move-type index,
+//   14-0 value + 16000.
+static const int DataFromShift = 26;
+static const int DataToShift = 20;
+static const int DataPromotionShift = 18;
+static const int DataTypeShift = 15;
+static const uint32_t DataSquareMask = 63u;
+static const uint32_t DataPromotionMask = 3u;
+static const uint32_t DataTypeMask = 7u;
+static const uint32_t DataValueMask = 0x7fffu;
+static const int DataValueBias = 16000;
+
+// The data word of a move and a value (-16000..16767).
+static inline uint32_t PackData(const Move& move, int value) {
+    return (static_cast<uint32_t>(squareTo64[move.from]) << DataFromShift) |
+           (static_cast<uint32_t>(squareTo64[move.to]) << DataToShift) |
+           (static_cast<uint32_t>(promotionIndex[move.promotion]) << DataPromotionShift) |
+           (static_cast<uint32_t>(moveTypeIndex[move.flags]) << DataTypeShift) |
+           (static_cast<uint32_t>(value + DataValueBias) & DataValueMask);
+}
+
+// The value field of a data word (the value + 16000).
+static inline uint32_t DataValueField(uint32_t data) { return data & DataValueMask; }
+
+// The squares, flags and promotion of a data word's move; the promotion piece is of colour side.
+static inline void UnpackDataMove(uint32_t data, int side, Move* m) {
+    m->from = squareFrom64[data >> DataFromShift];
+    m->to = squareFrom64[(data >> DataToShift) & DataSquareMask];
+    m->flags = moveTypeFlags[(data >> DataTypeShift) & DataTypeMask];
+    m->promotion = (m->flags & Promotion)
+                       ? static_cast<Piece>(promotionPiece[(data >> DataPromotionShift) & DataPromotionMask] | side)
+                       : 0;
+}
 
 // "true" or "false" for a switch.
 static const char* BoolText(int on) { return on ? "true" : "false"; }
@@ -111,22 +147,26 @@ void PrintTtSettings() {
     CorePrintf("timeStamp    : %s\n", BoolText(timeStamp));
 }
 
+// A block of 2^sizeBits empty entries that free() releases, or null when it cannot be had. The block starts on
+// a huge-page boundary and asks for huge pages: probes land anywhere in it, and with small pages nearly every
+// probe would also miss the address translation cache.
+static TtEntry* NewTableBlock(int sizeBits) {
+    const size_t bytes = (static_cast<size_t>(1) << sizeBits) * sizeof(TtEntry);
+    const size_t alignment = bytes >= HugePageBytes ? HugePageBytes : CacheLineBytes;
+    void* block = nullptr;
+    if (posix_memalign(&block, alignment, bytes) != 0) return nullptr;
+    if (bytes >= HugePageBytes) madvise(block, bytes, MADV_HUGEPAGE);
+    // Every tag 0 is the Empty flag.
+    memset(block, 0, bytes);
+    return static_cast<TtEntry*>(block);
+}
+
 // Replaces any earlier table by 2^nrTtBits entries, every tag 0; ends the process on failure.
 void AllocateTranspositionTable() {
     // The earlier game's table is released rather than reused: the size may have changed.
     free(ttTable);
-    ttTable = nullptr;
-    const size_t bytes = (static_cast<size_t>(1) << nrTtBits) * sizeof(TtEntry);
-    // The block starts on a huge-page boundary and asks for huge pages: probes land anywhere in it, and
-    // with small pages nearly every probe would also miss the address translation cache. The block stays
-    // one that free() releases.
-    const size_t alignment = bytes >= HugePageBytes ? HugePageBytes : CacheLineBytes;
-    void* block = nullptr;
-    if (posix_memalign(&block, alignment, bytes) != 0) ExitOnAllocationFailure();
-    if (bytes >= HugePageBytes) madvise(block, bytes, MADV_HUGEPAGE);
-    // Every tag 0 is the Empty flag.
-    memset(block, 0, bytes);
-    ttTable = static_cast<TtEntry*>(block);
+    ttTable = NewTableBlock(nrTtBits);
+    if (ttTable == nullptr) ExitOnAllocationFailure();
 }
 
 // Sets the settings, prints them, allocates and empties the table; ends the process on failure.
@@ -195,6 +235,7 @@ void TtPrefetchChild(const SearchWorker& w, const Move& m) {
 
 // Probes the current position: depth -1 and zeros on a miss.
 void TtProbe(SearchWorker& w, TtResult* result) {
+    ASSERT(w.table.entries != nullptr && w.table.bits >= MinTtBits && result != nullptr);
     const Position& pos = w.pos;
     const TtEntry* const table = w.table.entries;
     const int bits = w.table.bits;
@@ -226,17 +267,14 @@ void TtProbe(SearchWorker& w, TtResult* result) {
     result->flag = static_cast<uint8_t>(TtFlagOf(e));
     result->nodes = e.subtreeNodes;
     const uint32_t data = e.data;
-    const uint32_t field = data & 0x7fffu;
-    int value = static_cast<int>(field) - 16000;
+    const uint32_t field = DataValueField(data);
+    int value = static_cast<int>(field) - DataValueBias;
     const int distance = static_cast<int>(pos.ply) - static_cast<int>(w.startPly);
     if (field > MateFieldHigh) value -= distance;
     else if (field <= MateFieldLow) value += distance;
     result->value = static_cast<int16_t>(value);
     Move& m = result->move;
-    m.from = squareFrom64[data >> 26];
-    m.to = squareFrom64[(data >> 20) & 63u];
-    m.flags = moveTypeFlags[(data >> 15) & 7u];
-    m.promotion = (m.flags & Promotion) ? static_cast<Piece>(promotionPiece[(data >> 18) & 3u] | pos.sideToMove) : 0;
+    UnpackDataMove(data, pos.sideToMove, &m);
     if (!(m.flags & Capture)) m.captured = 0;
     else if (m.flags & EnPassant) m.captured = static_cast<Piece>(Pawn | (pos.sideToMove ^ 1));
     else m.captured = pos.board[m.to];
@@ -263,6 +301,7 @@ bool TableMoveFitsBoard(Position& pos, const Move& m) {
 
 // Stores a result for the current position under the replacement rules.
 void TtStore(SearchWorker& w, int depth, int flag, int value, const Move& move, uint32_t subtreeNodes) {
+    ASSERT(w.table.entries != nullptr && w.table.bits >= MinTtBits && flag >= 1 && flag <= 3);
     const Position& pos = w.pos;
     TtEntry* const table = w.table.entries;
     const int bits = w.table.bits;
@@ -275,12 +314,8 @@ void TtStore(SearchWorker& w, int depth, int flag, int value, const Move& move, 
     if (value > MateThreshold) value += distance;
     else if (value < -MateThreshold) value -= distance;
     const uint32_t storedDepth = depth > 31 ? 31u : depth < 0 ? 0u : static_cast<uint32_t>(depth);
-    const uint32_t data =
-        (static_cast<uint32_t>(squareTo64[move.from]) << 26) | (static_cast<uint32_t>(squareTo64[move.to]) << 20) |
-        (static_cast<uint32_t>(promotionIndex[move.promotion]) << 18) |
-        (static_cast<uint32_t>(moveTypeIndex[move.flags]) << 15) | (static_cast<uint32_t>(value + 16000) & 0x7fffu);
-    const TtEntry fresh = MakeTtEntry(key, bits, storedDepth, static_cast<uint32_t>(flag), data, subtreeNodes,
-                                      static_cast<uint8_t>(w.startPly), ttGeneration);
+    const TtEntry fresh = MakeTtEntry(key, bits, storedDepth, static_cast<uint32_t>(flag), PackData(move, value),
+                                      subtreeNodes, static_cast<uint8_t>(w.startPly), ttGeneration);
 
     // 2. An empty slot or the same position: overwrite. The decisions read a copy of the slot.
     TtEntry& first = table[index];
@@ -405,15 +440,11 @@ int TtSizeBitsFor(int64_t megabytes) {
 bool ResizeTranspositionTable(int sizeBits) {
     if (sizeBits - 1 < MinTtBits || sizeBits > MaxTtSizeBits) return false;
     if (ttSizeBitsCap > 0 && sizeBits > ttSizeBitsCap) sizeBits = ttSizeBitsCap;
-    const size_t bytes = (static_cast<size_t>(1) << sizeBits) * sizeof(TtEntry);
-    const size_t alignment = bytes >= HugePageBytes ? HugePageBytes : CacheLineBytes;
-    void* block = nullptr;
+    TtEntry* block = NewTableBlock(sizeBits);
     // The old table stays in use when the new one cannot be had.
-    if (posix_memalign(&block, alignment, bytes) != 0) return false;
-    if (bytes >= HugePageBytes) madvise(block, bytes, MADV_HUGEPAGE);
-    memset(block, 0, bytes);
+    if (block == nullptr) return false;
     free(ttTable);
-    ttTable = static_cast<TtEntry*>(block);
+    ttTable = block;
     nrTtBits = sizeBits - 1;
     return true;
 }

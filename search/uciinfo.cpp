@@ -27,10 +27,8 @@ static int Centipawns(int value) {
 }
 
 void FormatUciScore(int value, char* out, int size) {
-    if (value > MateThreshold) {
-        snprintf(out, static_cast<size_t>(size), "mate %d", (MateValue - value + 1) / 2);
-    } else if (value < -MateThreshold) {
-        snprintf(out, static_cast<size_t>(size), "mate %d", -((MateValue + value) / 2));
+    if (value > MateThreshold || value < -MateThreshold) {
+        snprintf(out, static_cast<size_t>(size), "mate %d", MateDistanceMoves(value));
     } else {
         snprintf(out, static_cast<size_t>(size), "cp %d", Centipawns(value));
     }

@@ -32,8 +32,6 @@ namespace {
 // The search record the tests search with: the one of the front ends' searches.
 SearchWorker& w = mainWorker;
 
-constexpr int32_t UnlimitedBudget = 33554432;
-
 // A freshly initialised game with the given position, thinking output on and no time limit.
 class SearchTest : public ::testing::Test {
 protected:
@@ -48,7 +46,7 @@ protected:
         game.positionEdited = 0;
         game.moveNowRequested = 0;
         searchStop.store(0);
-        game.moveTimeBudget = UnlimitedBudget;
+        game.moveTimeBudget = UnlimitedBudgetMs;
         settings.showHashStats = 0;
     }
     void TearDown() override {
@@ -158,7 +156,7 @@ TEST_F(SearchTest, NoIterationReturnsTheFirstOrderedMove) {
         int32_t budget;
     } cases[] = {
         {"deadline passed", 6, 0},
-        {"negative depth byte", 200, UnlimitedBudget},
+        {"negative depth byte", 200, UnlimitedBudgetMs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,10 +1,12 @@
 // velmora-bench [depth] [--hash-bits N] [--threads N]: searches a fixed set of positions to a fixed depth and
 // prints nodes, time and speed. --hash-bits N sets the table to 2^N entries in place of the engine's default
 // size; --threads N searches with N threads (the nodes then summed over them).
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "decimal.h"
 #include "frontend/bench.h"
 #include "search/threads.h"
 #include "search/ttable.h"
@@ -13,11 +15,14 @@ static constexpr int MinHashBits = 8;    // the table's two levels need 2^7 entr
 static constexpr int MaxHashBits = 26;   // 2^26 entries of 20 bytes: 1.25 GiB
 static const char* const Usage = "usage: velmora-bench [depth 1..80] [--hash-bits 8..26] [--threads 1..256]\n";
 
-// Reads a whole decimal number within lo..hi into *value; false for anything else.
+// Reads a whole decimal number (after blanks, with an optional sign) within lo..hi into *value; false for
+// anything else.
 static bool ParseBenchNumber(const char* text, int lo, int hi, int* value) {
-    char* end = nullptr;
-    const long n = strtol(text, &end, 10);
-    if (end == text || *end != '\0' || n < lo || n > hi) return false;
+    while (isspace(static_cast<unsigned char>(*text))) text++;
+    int64_t n = 0;
+    bool inRange = false;
+    const char* end = ReadDecimal(text, {lo, hi}, &n, &inRange);
+    if (end == nullptr || *end != '\0' || !inRange) return false;
     *value = static_cast<int>(n);
     return true;
 }
