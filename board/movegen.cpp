@@ -258,28 +258,26 @@ static Move* GenerateEvasions(Position& pos, Move* out) {
     return GenerateKingMoves(pos, k, out);
 }
 
+// Moves of the side to move's piece p on s when not in check; captures and promotions only when capturesOnly.
+static inline Move* GenerateMovesFrom(Position& pos, Square s, Piece p, Move* out, bool capturesOnly) {
+    const int c = pos.sideToMove;
+    if (p & Pawn) return GeneratePawnMoves(pos, s, c, out, capturesOnly);
+    if (p & Knight) return GenerateKnightMoves(pos, s, c, out, capturesOnly);
+    if (p & King) return capturesOnly ? GenerateKingMoves(pos, s, out, true) : GenerateKingMoves(pos, s, out);
+    // A queen moves as a bishop, then as a rook.
+    if (p & DiagonalSlider)
+        out = GenerateSliderMoves(pos, s, c, &bishopRays[s][0][0], 13, bishopDirections, out, capturesOnly);
+    if (p & OrthogonalSlider)
+        out = GenerateSliderMoves(pos, s, c, &rookRays[s][0][0], 14, rookDirections, out, capturesOnly);
+    return out;
+}
+
 // Moves of every piece in list order when not in check; captures and promotions only when capturesOnly.
 static Move* GeneratePieceMoves(Position& pos, Move* out, bool capturesOnly) {
     const int c = pos.sideToMove;
     const int pieces = pos.pieceCount[c];
-    for (int i = 0; i < pieces; i++) {
-        const Square s = pos.pieceList[c][i].square;
-        const Piece p = pos.pieceList[c][i].piece;
-        if (p & Pawn) {
-            out = GeneratePawnMoves(pos, s, c, out, capturesOnly);
-        } else if (p & Knight) {
-            out = GenerateKnightMoves(pos, s, c, out, capturesOnly);
-        } else if (p & King) {
-            if (capturesOnly) out = GenerateKingMoves(pos, s, out, true);
-            else out = GenerateKingMoves(pos, s, out);
-        } else {
-            // A queen moves as a bishop, then as a rook.
-            if (p & DiagonalSlider)
-                out = GenerateSliderMoves(pos, s, c, &bishopRays[s][0][0], 13, bishopDirections, out, capturesOnly);
-            if (p & OrthogonalSlider)
-                out = GenerateSliderMoves(pos, s, c, &rookRays[s][0][0], 14, rookDirections, out, capturesOnly);
-        }
-    }
+    for (int i = 0; i < pieces; i++)
+        out = GenerateMovesFrom(pos, pos.pieceList[c][i].square, pos.pieceList[c][i].piece, out, capturesOnly);
     return out;
 }
 
@@ -349,6 +347,23 @@ int CountMoves(Position& pos) {
         CorePrintf("Error (times in check): %d\n", pos.checkCount);
     }
     return n > 255 ? 255 : n;
+}
+
+bool IsLegalMove(Position& pos, const Move& m) {
+    Move scratch[WorkingMoves];
+    ComputeCheckAndPins(pos);
+    const int c = pos.sideToMove;
+    const Piece p = pos.board[m.from];
+    if (p == 0 || (p & OffBoard) || (p & 1) != c) return false;
+    Move* end;
+    if (pos.checkCount == 0) end = GenerateMovesFrom(pos, m.from, p, scratch, false);
+    else if (pos.checkCount == 1) end = GenerateEvasions(pos, scratch);
+    else if (pos.checkCount == 2) end = GenerateKingMoves(pos, pos.kingSquare[c], scratch);
+    else return false;
+    for (const Move* q = scratch; q < end; q++) {
+        if (MoveEquals(*q, m)) return true;
+    }
+    return false;
 }
 
 // Every list is a block of WorkingMoves entries, so the generators write straight into it and a node's list

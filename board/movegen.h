@@ -23,6 +23,10 @@ void GenerateMoves(Position& pos, MoveLists& lists, Move** list, uint8_t* count)
 // check and pin information behind.
 int CountMoves(Position& pos);
 
+// True when m is one of the moves GenerateMoves gives (every field equal), found from the moves of the piece
+// on m.from alone when not in check. Leaves fresh check and pin information behind.
+bool IsLegalMove(Position& pos, const Move& m);
+
 // Captures and promotions of the side to move, or every evasion when in check.
 // ComputeCheckAndPins must have run for the current position.
 void GenerateCaptures(Position& pos, MoveLists& lists, Move** list, uint8_t* count);

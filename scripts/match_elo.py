@@ -44,6 +44,15 @@ def find_program(name):
     return games if os.access(games, os.X_OK) else None
 
 
+def resolve_command(command):
+    """The engine command with its program as a full path (xboard looks it up in its own way)."""
+    words = command.split(None, 1)
+    path = find_program(words[0]) if not os.path.isabs(words[0]) else words[0]
+    if not path:
+        sys.exit("cannot find the program %s" % words[0])
+    return " ".join([os.path.abspath(path)] + words[1:])
+
+
 def read_openings():
     """The opening games of scripts/openings.pgn, as PGN texts."""
     with open(OPENINGS) as f:
@@ -149,6 +158,7 @@ def main():
     xboard, xvfb = find_program("xboard"), find_program("xvfb-run")
     if not xboard or not xvfb:
         sys.exit("needs xboard and xvfb-run (apt-get install xboard xvfb)")
+    args.first, args.second = resolve_command(args.first), resolve_command(args.second)
     out = args.out or tempfile.mkdtemp(prefix="match-")
     os.makedirs(out, exist_ok=True)
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/movegen.h"
 #include "coreoutput.h"
 #include "eval/geometry.h"
 #include "eval/hashkeys.h"
@@ -43,17 +44,42 @@ static const char* BoolText(int on) { return on ? "true" : "false"; }
 // Entries in use: both levels with the two-level table, else the first level only.
 static uint32_t EntriesInUse() { return twoLevelTable ? (1u << (nrTtBits + 1)) : (1u << nrTtBits); }
 
-// True when the entry of a table with 2^bits entries a level holds the position of key (flag set, check and
-// lock agree) and is of the current generation.
+// One word of the shared table, read or written on its own: another thread may be writing the same slot.
+static inline uint32_t LoadWord(const uint32_t& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
+static inline void StoreWord(uint32_t& word, uint32_t value) { __atomic_store_n(&word, value, __ATOMIC_RELAXED); }
+
+// The slot's words, each read once: the caller looks only at this copy, so that the words it judges are the
+// words it uses.
+static inline TtEntry ReadEntry(const TtEntry& slot) {
+    TtEntry e;
+    e.tag = LoadWord(slot.tag);
+    e.check = LoadWord(slot.check);
+    e.data = LoadWord(slot.data);
+    e.subtreeNodes = LoadWord(slot.subtreeNodes);
+    e.age = LoadWord(slot.age);
+    return e;
+}
+
+// Writes an entry into the slot word by word.
+static inline void WriteEntry(TtEntry& slot, const TtEntry& e) {
+    StoreWord(slot.tag, e.tag);
+    StoreWord(slot.check, e.check);
+    StoreWord(slot.data, e.data);
+    StoreWord(slot.subtreeNodes, e.subtreeNodes);
+    StoreWord(slot.age, e.age);
+}
+
+// True when the entry read from a table with 2^bits entries a level holds the position of key (flag set,
+// lock and check word agree, the check word with the other words too) and is of the current generation.
 static inline bool EntryMatches(const TtEntry& e, const HashKey& key, int bits) {
-    return (e.tag & 3u) != 0 && e.check == key.high && (e.tag >> bits) == (key.low >> bits) &&
-           e.generation == ttGeneration;
+    return TtFlagOf(e) != 0 && (e.tag >> bits) == (key.low >> bits) && TtGenerationOf(e) == ttGeneration &&
+           (e.check ^ TtWordMix(e.tag, e.data, e.subtreeNodes, e.age)) == key.high;
 }
 
 // True when the entry was written in an earlier generation, or more than ageLimit plies before the search
 // whose root is at startPly.
 static inline bool EntryIsStale(const TtEntry& e, int startPly) {
-    return e.generation != ttGeneration || static_cast<int>(e.stamp) + ageLimit < static_cast<int>(startPly);
+    return TtGenerationOf(e) != ttGeneration || static_cast<int>(TtStampOf(e)) + ageLimit < static_cast<int>(startPly);
 }
 
 // Prints the eight "Choosing default" lines; sizeBits is the table's size choice.
@@ -176,30 +202,30 @@ void TtProbe(SearchWorker& w, TtResult* result) {
     const uint32_t index = key.low & ((1u << bits) - 1);
     // 1. The first level; an empty slot means no second-level entry either.
     w.ttReads++;
-    const TtEntry* e = &table[index];
-    if ((e->tag & 3u) == 0) {
+    TtEntry e = ReadEntry(table[index]);
+    if (TtFlagOf(e) == 0) {
         *result = TtResult{-1, 0, 0, 0, Move{0, 0, 0, 0, 0}};
         return;
     }
     // 2. and 3. The first level, else the second.
-    if (!EntryMatches(*e, key, bits)) {
+    if (!EntryMatches(e, key, bits)) {
         if (!twoLevelTable) {
             *result = TtResult{-1, 0, 0, 0, Move{0, 0, 0, 0, 0}};
             return;
         }
         w.ttReads++;
-        e = &table[index + (1u << bits)];
-        if (!EntryMatches(*e, key, bits)) {
+        e = ReadEntry(table[index + (1u << bits)]);
+        if (!EntryMatches(e, key, bits)) {
             *result = TtResult{-1, 0, 0, 0, Move{0, 0, 0, 0, 0}};
             return;
         }
     }
     // 4. Unpack the hit; mate scores go back to root distance.
     w.ttHits++;
-    result->depth = static_cast<int8_t>((e->tag >> 2) & 31u);
-    result->flag = static_cast<uint8_t>(e->tag & 3u);
-    result->nodes = e->subtreeNodes;
-    const uint32_t data = e->data;
+    result->depth = static_cast<int8_t>(TtDepthOf(e));
+    result->flag = static_cast<uint8_t>(TtFlagOf(e));
+    result->nodes = e.subtreeNodes;
+    const uint32_t data = e.data;
     const uint32_t field = data & 0x7fffu;
     int value = static_cast<int>(field) - 16000;
     const int distance = static_cast<int>(pos.ply) - static_cast<int>(w.startPly);
@@ -216,15 +242,23 @@ void TtProbe(SearchWorker& w, TtResult* result) {
     else m.captured = pos.board[m.to];
 }
 
-// True when a move rebuilt from the table fits the board: own piece on from, a target that matches its capture flag.
-bool TableMoveFitsBoard(const Position& pos, const Move& m) {
+// True when the move is legal: a word of the table that another thread tore, or another position's entry,
+// may hold any bits, and a move played from them must not corrupt the board (castling or promotion bits
+// on another piece, en passant without its pawn, a king captured).
+bool TableMoveFitsBoard(Position& pos, const Move& m) {
+    // The board test first: most misfits end here without the generator.
     const int side = pos.sideToMove;
     const Piece mover = pos.board[m.from];
     if (mover == 0 || (mover & OffBoard) || (mover & 1) != side) return false;
     const Piece target = pos.board[m.to];
-    if (!(m.flags & Capture)) return target == 0;
-    if (target == 0) return (m.flags & EnPassant) != 0;
-    return !(target & OffBoard) && (target & 1) != side;
+    if (!(m.flags & Capture)) {
+        if (target != 0) return false;
+    } else if (target == 0) {
+        if (!(m.flags & EnPassant)) return false;
+    } else if ((target & OffBoard) || (target & 1) == side) {
+        return false;
+    }
+    return IsLegalMove(pos, m);
 }
 
 // Stores a result for the current position under the replacement rules.
@@ -241,33 +275,29 @@ void TtStore(SearchWorker& w, int depth, int flag, int value, const Move& move, 
     if (value > MateThreshold) value += distance;
     else if (value < -MateThreshold) value -= distance;
     const uint32_t storedDepth = depth > 31 ? 31u : depth < 0 ? 0u : static_cast<uint32_t>(depth);
-    TtEntry fresh;
-    fresh.tag = (key.low & ~indexMask) | (storedDepth << 2) | (static_cast<uint32_t>(flag) & 3u);
-    fresh.check = key.high;
-    fresh.data =
+    const uint32_t data =
         (static_cast<uint32_t>(squareTo64[move.from]) << 26) | (static_cast<uint32_t>(squareTo64[move.to]) << 20) |
         (static_cast<uint32_t>(promotionIndex[move.promotion]) << 18) |
         (static_cast<uint32_t>(moveTypeIndex[move.flags]) << 15) | (static_cast<uint32_t>(value + 16000) & 0x7fffu);
-    fresh.subtreeNodes = subtreeNodes;
-    fresh.stamp = static_cast<uint8_t>(w.startPly);
-    fresh.generation = ttGeneration;
-    fresh.unused[0] = fresh.unused[1] = 0;
+    const TtEntry fresh = MakeTtEntry(key, bits, storedDepth, static_cast<uint32_t>(flag), data, subtreeNodes,
+                                      static_cast<uint8_t>(w.startPly), ttGeneration);
 
-    // 2. An empty slot or the same position: overwrite.
-    TtEntry* first = &table[index];
-    if ((first->tag & 3u) == 0 || EntryMatches(*first, key, bits)) {
-        *first = fresh;
+    // 2. An empty slot or the same position: overwrite. The decisions read a copy of the slot.
+    TtEntry& first = table[index];
+    const TtEntry old = ReadEntry(first);
+    if (TtFlagOf(old) == 0 || EntryMatches(old, key, bits)) {
+        WriteEntry(first, fresh);
         return;
     }
     // 3. Another position holds the slot.
-    const int oldDepth = static_cast<int>((first->tag >> 2) & 31u);
+    const int oldDepth = TtDepthOf(old);
     if (twoLevelTable) {
         // The second level is overwritten without looking at what it holds.
-        TtEntry* second = &table[index + indexMask + 1];
+        TtEntry& second = table[index + indexMask + 1];
         // 3.1. A stale entry moves down without a contest.
-        if (timeStamp && EntryIsStale(*first, w.startPly)) {
-            *second = *first;
-            *first = fresh;
+        if (timeStamp && EntryIsStale(old, w.startPly)) {
+            WriteEntry(second, old);
+            WriteEntry(first, fresh);
             return;
         }
         // 3.2. The keep method decides which entry stays on the first level; ties favour the new one.
@@ -276,37 +306,37 @@ void TtStore(SearchWorker& w, int depth, int flag, int value, const Move& move, 
         switch (keepMethod) {
         case KeepDeep: oldStays = oldDepth > depth; break;
         case KeepBig1:
-        case KeepBigAll: oldStays = subtreeNodes < first->subtreeNodes; break;
+        case KeepBigAll: oldStays = subtreeNodes < old.subtreeNodes; break;
         default: oldStays = true; break;   // New and Old
         }
         if (oldStays) {
-            *second = fresh;
+            WriteEntry(second, fresh);
         } else {
-            *second = *first;
-            *first = fresh;
+            WriteEntry(second, old);
+            WriteEntry(first, fresh);
         }
         return;
     }
     // 3.1 (one level). A stale entry is overwritten.
-    if (timeStamp && EntryIsStale(*first, w.startPly)) {
-        *first = fresh;
+    if (timeStamp && EntryIsStale(old, w.startPly)) {
+        WriteEntry(first, fresh);
         return;
     }
     // 3.2 (one level). An exact result displaces a bound, else the keep method decides.
     w.ttCollisions++;
     bool overwrite;
-    if (useFlag && flag == TtExact && (first->tag & 3u) != TtExact) {
+    if (useFlag && flag == TtExact && TtFlagOf(old) != TtExact) {
         overwrite = true;
     } else {
         switch (keepMethod) {
         case KeepOld: overwrite = false; break;
         case KeepDeep: overwrite = !(depth < oldDepth); break;
         case KeepBig1:
-        case KeepBigAll: overwrite = !(subtreeNodes < first->subtreeNodes); break;
+        case KeepBigAll: overwrite = !(subtreeNodes < old.subtreeNodes); break;
         default: overwrite = true; break;   // New
         }
     }
-    if (overwrite) *first = fresh;
+    if (overwrite) WriteEntry(first, fresh);
 }
 
 // Empties every stale entry among the entries in use.
@@ -314,7 +344,8 @@ void ClearStaleEntries(int startPly) {
     if (ttTable == nullptr) return;
     const uint32_t n = EntriesInUse();
     for (uint32_t i = 0; i < n; i++) {
-        if ((ttTable[i].tag & 3u) != 0 && EntryIsStale(ttTable[i], startPly)) ttTable[i].tag = 0;
+        const TtEntry e = ReadEntry(ttTable[i]);
+        if (TtFlagOf(e) != 0 && EntryIsStale(e, startPly)) StoreWord(ttTable[i].tag, 0);
     }
 }
 
@@ -330,7 +361,7 @@ uint32_t CountFilledEntries() {
     const uint32_t n = EntriesInUse();
     uint32_t filled = 0;
     for (uint32_t i = 0; i < n; i++) {
-        if ((ttTable[i].tag & 3u) != 0) filled++;
+        if ((LoadWord(ttTable[i].tag) & 3u) != 0) filled++;
     }
     return filled;
 }
@@ -356,7 +387,8 @@ int SampleFillPermille() {
     for (int level = 0; level < levels; level++) {
         const TtEntry* base = ttTable + static_cast<size_t>(level) * levelSize;
         for (uint32_t i = 0; i < sample; i++) {
-            if ((base[i].tag & 3u) != 0 && base[i].generation == ttGeneration) filled++;
+            const TtEntry e = ReadEntry(base[i]);
+            if (TtFlagOf(e) != 0 && TtGenerationOf(e) == ttGeneration) filled++;
         }
     }
     return static_cast<int>(filled * 1000u / (sample * static_cast<uint32_t>(levels)));

@@ -7,18 +7,39 @@
 
 enum TtFlag : uint8_t { TtEmpty = 0, TtExact = 1, TtUpperBound = 2, TtLowerBound = 3 };
 
-#pragma pack(push, 1)
+// Five 32-bit words, each read and written on its own with relaxed atomic accesses: searches on several
+// threads share the table, and a slot may be read while another thread writes it. The check word ties the
+// words together, so that an entry whose words come from two stores reads as a miss.
 struct TtEntry {
     uint32_t tag;            // flag bits 0-1, depth bits 2-6, lock from bit nrTtBits
-    uint32_t check;          // the key's high word
+    uint32_t check;          // the key's high word XOR TtWordMix of the other four words
     uint32_t data;           // from, to, promotion, move type, value + 16000
     uint32_t subtreeNodes;   // nodes searched below the stored node
-    uint8_t stamp;           // low byte of startPly at the store
-    uint8_t generation;      // the table's generation at the store
-    uint8_t unused[2];
+    uint32_t age;            // bits 0-7 low byte of startPly at the store, bits 8-15 the table's generation
 };
-#pragma pack(pop)
 static_assert(sizeof(TtEntry) == 20, "TtEntry is the table's 20-byte memory format");
+
+// The fields of an entry's words.
+inline uint32_t TtFlagOf(const TtEntry& e) { return e.tag & 3u; }
+inline int TtDepthOf(const TtEntry& e) { return static_cast<int>((e.tag >> 2) & 31u); }
+inline uint8_t TtStampOf(const TtEntry& e) { return static_cast<uint8_t>(e.age); }
+inline uint8_t TtGenerationOf(const TtEntry& e) { return static_cast<uint8_t>(e.age >> 8); }
+// The words other than the check word mixed into one, each through its own odd multiplier: unlike a plain
+// XOR, a mixture of two entries' words of one position then matches only by chance (2^-32).
+inline uint32_t TtWordMix(uint32_t tag, uint32_t data, uint32_t nodes, uint32_t age) {
+    return tag * 0x9e3779b1u ^ data * 0x85ebca77u ^ nodes * 0xc2b2ae3du ^ age * 0x27d4eb2fu;
+}
+// The entry of key's position in a table of 2^bits entries a level; data as TtEntry describes it.
+inline TtEntry MakeTtEntry(const HashKey& key, int bits, uint32_t depth, uint32_t flag, uint32_t data, uint32_t nodes,
+                           uint8_t stamp, uint8_t generation) {
+    TtEntry e;
+    e.tag = (key.low & ~((1u << bits) - 1)) | (depth << 2) | (flag & 3u);
+    e.data = data;
+    e.subtreeNodes = nodes;
+    e.age = static_cast<uint32_t>(stamp) | (static_cast<uint32_t>(generation) << 8);
+    e.check = key.high ^ TtWordMix(e.tag, e.data, e.subtreeNodes, e.age);
+    return e;
+}
 
 // Settings, set by InitTranspositionTable at every initialisation.
 extern int transpo, ref, twoLevelTable, ttValue, ttMove, useFlag, timeStamp;
@@ -88,8 +109,9 @@ inline void TtPrefetch(const TtTable& table, const HashKey& key) {
 }
 // Probes the worker's position in its table.
 void TtProbe(SearchWorker& w, TtResult* result);
-// True when a move rebuilt from the table fits the board: own piece on from, a target that matches its capture flag.
-bool TableMoveFitsBoard(const Position& pos, const Move& m);
+// True when a move rebuilt from the table is a legal move of the position (every field as the generator
+// writes it); leaves fresh check and pin information behind.
+bool TableMoveFitsBoard(Position& pos, const Move& m);
 // Stores a result for the worker's position in its table under the replacement rules.
 void TtStore(SearchWorker& w, int depth, int flag, int value, const Move& move, uint32_t subtreeNodes);
 // Empties every entry of the process's table that is stale for a search whose root stands at startPly.

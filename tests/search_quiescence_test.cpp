@@ -221,7 +221,13 @@ TEST_F(QuiescenceTest, MisfitTableMovesAreReportedAsComments) {
         {"quiet onto a piece", Move{MakeSquare(4, 1), MakeSquare(4, 2), 0, 0, 0}, false},
         {"capture of an own piece", Move{MakeSquare(4, 1), MakeSquare(4, 2), Pawn | White, 0, Capture}, false},
         {"capture of an empty square", Move{MakeSquare(2, 1), MakeSquare(3, 3), 0, 0, Capture}, false},
-        {"en passant to an empty square", Move{MakeSquare(5, 2), MakeSquare(4, 3), Pawn, 0, Capture | EnPassant}, true},
+        // Taken as played, it would remove the pawn on d2 from the other side's pieces.
+        {"en passant with no en-passant square", Move{MakeSquare(5, 2), MakeSquare(4, 3), Pawn, 0, Capture | EnPassant},
+         false},
+        {"castling bits on a knight move", Move{MakeSquare(7, 1), MakeSquare(6, 3), 0, 0, ShortCastle}, false},
+        {"promotion bits on a knight move", Move{MakeSquare(7, 1), MakeSquare(6, 3), 0, Queen | White, Promotion},
+         false},
+        {"a knight moving as a rook", Move{MakeSquare(7, 1), MakeSquare(7, 3), 0, 0, 0}, false},
     };
     Setup("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     for (const Case& c : cases) {

@@ -5,16 +5,24 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "board/fen.h"
+#include "board/movegen.h"
 #include "eval/geometry.h"
 #include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 #include "position.h"
 #include "search/alphabeta.h"
+#include "search/think.h"
 #include "search/ttable.h"
 #include "search/worker.h"
 #include "settings.h"
+#include "test_support.h"
 
 namespace {
 
@@ -29,8 +37,8 @@ constexpr uint32_t Slot = 5, Level = 128;
 const Move NoMove{0, 0, 0, 0, 0};
 
 uint32_t LockOf(const TtEntry& e) { return e.tag >> 7; }
-int DepthOf(const TtEntry& e) { return static_cast<int>((e.tag >> 2) & 31); }
-int FlagOf(const TtEntry& e) { return static_cast<int>(e.tag & 3); }
+int DepthOf(const TtEntry& e) { return TtDepthOf(e); }
+int FlagOf(const TtEntry& e) { return static_cast<int>(TtFlagOf(e)); }
 
 // A small table (nrTtBits 7) with every switch on, keep method New, at the search's start.
 class TtTest : public ::testing::Test {
@@ -63,11 +71,7 @@ protected:
     }
     // A raw entry of key's position, as a store at startPly 0 writes it.
     static TtEntry Raw(HashKey key, int depth, int flag, uint32_t nodes) {
-        TtEntry e{};
-        e.tag = (key.low & ~127u) | (static_cast<uint32_t>(depth) << 2) | static_cast<uint32_t>(flag);
-        e.check = key.high;
-        e.subtreeNodes = nodes;
-        return e;
+        return MakeTtEntry(key, 7, static_cast<uint32_t>(depth), static_cast<uint32_t>(flag), 0, nodes, 0, 0);
     }
 };
 
@@ -309,7 +313,7 @@ TEST_F(TtTest, StaleEntriesGiveWayAtStoreAndAreCleared) {
     w.ttCollisions = 0;
     Store(KeyB, 1, TtLowerBound, 1);   // one level: the stale entry is overwritten despite Old
     EXPECT_EQ(LockOf(ttTable[Slot]), 4u);
-    EXPECT_EQ(ttTable[Slot].stamp, 16);
+    EXPECT_EQ(TtStampOf(ttTable[Slot]), 16);
     EXPECT_EQ(w.ttCollisions, 0u);
 
     SetUp();
@@ -366,7 +370,7 @@ TEST_F(TtTest, EntriesOfAnEarlierGenerationAreNeitherFoundNorKept) {
     Store(KeyC, 1, TtLowerBound, 1);
     EXPECT_EQ(LockOf(ttTable[Slot]), 6u);
     EXPECT_EQ(LockOf(ttTable[Slot + Level]), 2u);
-    EXPECT_EQ(ttTable[Slot].generation, ttGeneration);
+    EXPECT_EQ(TtGenerationOf(ttTable[Slot]), ttGeneration);
     EXPECT_EQ(w.ttCollisions, 1u);
     EXPECT_EQ(Probe(KeyC).depth, 1);
     // C is of the current generation: it stays; A's old entry of the same position does not count as it.
@@ -392,6 +396,222 @@ TEST_F(TtTest, EntriesOfAnEarlierGenerationAreNeitherFoundNorKept) {
     EXPECT_EQ(CountFilledEntries(), 1u);
     AgeTranspositionTable();
     EXPECT_EQ(CountFilledEntries(), 0u);
+}
+
+// An entry's five words as an array, for building entries whose words come from two stores.
+constexpr int EntryWords = 5;
+void CopyWords(const TtEntry& e, uint32_t* words) { memcpy(words, &e, sizeof e); }
+TtEntry FromWords(const uint32_t* words) {
+    TtEntry e;
+    memcpy(&e, words, sizeof e);
+    return e;
+}
+
+struct TornCase {
+    const char* name;
+    HashKey keyA, keyB;
+    int depthA, depthB, flagA, flagB;
+    uint32_t nodesA, nodesB;
+    int valueA, valueB;
+};
+
+// Two threads storing into one slot at once leave any mixture of the two entries' words; read while one
+// store is half done, the slot holds the same. Every mixture reads as a miss on either level, for two
+// positions and for two results of one position.
+TEST_F(TtTest, EntryMixedFromTwoStoresReadsAsAMiss) {
+    const Move e2e4{MakeSquare(5, 2), MakeSquare(5, 4), 0, 0, DoublePush};
+    const TornCase cases[] = {
+        {"two positions", KeyA, KeyB, 6, 3, TtExact, TtLowerBound, 1234, 77, 55, -300},
+        {"one position, two results", KeyA, KeyA, 4, 5, TtUpperBound, TtExact, 900, 2100, -20, 35},
+        // Tags differing by what the node counts differ by: a check word that XORs the plain words would
+        // pass the mixture of A's tag and nodes with B's other words.
+        {"one position, tag and nodes differing alike", KeyA, KeyA, 1, 2, TtExact, TtExact, 5, 9, 10, 10},
+    };
+    for (const TornCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t a[EntryWords], b[EntryWords];
+        SetUp();
+        Store(c.keyA, c.depthA, c.flagA, c.nodesA, c.valueA, e2e4);
+        CopyWords(ttTable[Slot], a);
+        SetUp();
+        w.startPly = 3;
+        Store(c.keyB, c.depthB, c.flagB, c.nodesB, c.valueB);
+        CopyWords(ttTable[Slot], b);
+        const TtEntry other = Raw(KeyC, 2, TtExact, 1);
+        for (int level = 0; level < 2; level++) {
+            for (uint32_t mask = 1; mask < (1u << EntryWords) - 1; mask++) {
+                uint32_t mixed[EntryWords];
+                for (int i = 0; i < EntryWords; i++) mixed[i] = (mask >> i) & 1 ? b[i] : a[i];
+                SetUp();
+                ttTable[Slot] = level == 0 ? FromWords(mixed) : other;
+                if (level == 1) ttTable[Slot + Level] = FromWords(mixed);
+                EXPECT_EQ(Probe(c.keyA).depth, -1) << "level " << level << " mask " << mask;
+                EXPECT_EQ(Probe(c.keyB).depth, -1) << "level " << level << " mask " << mask;
+            }
+        }
+        // Whole entries are found.
+        SetUp();
+        ttTable[Slot] = FromWords(a);
+        ttTable[Slot + Level] = FromWords(b);
+        EXPECT_EQ(Probe(c.keyA).value, c.valueA);
+        EXPECT_EQ(Probe(c.keyB).value, c.keyA.high == c.keyB.high ? c.valueA : c.valueB);
+    }
+}
+
+// Threads storing two positions into one slot while another probes it: every hit gives the fields of
+// the position probed, never a mixture (thread sanitizer sees no race on the table's words).
+TEST_F(TtTest, ConcurrentStoresIntoOneSlotNeverGiveAMixedHit) {
+    struct Record {
+        HashKey key;
+        int depth, value;
+        uint32_t nodes;
+    };
+    const Record records[2] = {{KeyA, 5, 111, 5000}, {KeyB, 9, -222, 9000}};
+    const TtTable table = ProcessTable();
+    constexpr int Rounds = 200000;
+    auto newWorker = [&table](const HashKey& key) {
+        SearchWorker* s = new SearchWorker();
+        s->table = table;
+        s->pos.hashKeyHistory[0] = key;
+        return s;
+    };
+    std::vector<std::thread> writers;
+    for (const Record& r : records) {
+        writers.emplace_back([&r, &newWorker]() {
+            SearchWorker* s = newWorker(r.key);
+            for (int i = 0; i < Rounds; i++) TtStore(*s, r.depth, TtExact, r.value, NoMove, r.nodes);
+            delete s;
+        });
+    }
+    SearchWorker* readers[2] = {newWorker(records[0].key), newWorker(records[1].key)};
+    int hits = 0, wrong = 0;
+    for (int i = 0; i < Rounds; i++) {
+        const int k = i & 1;
+        TtResult r;
+        TtProbe(*readers[k], &r);
+        if (r.depth == -1) continue;
+        hits++;
+        if (r.depth != records[k].depth || r.value != records[k].value || r.nodes != records[k].nodes) wrong++;
+    }
+    for (std::thread& t : writers) t.join();
+    delete readers[0];
+    delete readers[1];
+    EXPECT_EQ(wrong, 0) << hits << " hits";
+}
+
+// Positions for the table-move checks, with castling, en passant, promotions, pins and checks.
+const char* const MoveCheckFens[] = {
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
+    "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+    "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+    "4k3/8/8/8/1b6/8/3N4/4K2R w K - 0 1",
+    "4k3/8/8/8/8/5n2/4r3/4K2R w K - 0 1",
+    "8/8/8/KPp4r/8/8/8/7k w - c6 0 2",
+};
+
+// The search of a position over a small table, set up the way the front ends set up their searches.
+class TtMoveTest : public TtTest {
+protected:
+    void SetUp() override {
+        QuietInitAll();
+        TtTest::SetUp();
+        searchStop.store(0);
+        game.forceMode = 0;
+        game.analyzeMode = 0;
+        game.postThinking = 0;
+        game.moveNowRequested = 0;
+        game.moveTimeBudget = 33554432;
+    }
+    void Setup(const char* fen) {
+        char error[128] = "";
+        ASSERT_TRUE(SetupFromFen(w.pos, fen, error, sizeof error)) << fen << ": " << error;
+        w.startPly = w.pos.ply;
+        game.engineSide = w.pos.sideToMove;
+        w.table = ProcessTable();
+    }
+    static std::vector<Move> Legal() {
+        Move* list = nullptr;
+        uint8_t count = 0;
+        GenerateMoves(w.pos, w.lists, &list, &count);
+        std::vector<Move> moves(list, list + count);
+        if (count != 0) ReleaseMoveList(w.lists, list);
+        return moves;
+    }
+};
+
+// Another position's entry (a key collision) may hold any move word: every one of the 2^17 move words is
+// taken as a move exactly when it rebuilds a legal move, and every legal move has a word that rebuilds it.
+TEST_F(TtMoveTest, EveryMoveWordFitsTheBoardExactlyWhenItIsLegal) {
+    for (const char* fen : MoveCheckFens) {
+        SCOPED_TRACE(fen);
+        Setup(fen);
+        const HashKey key = w.pos.hashKeyHistory[w.pos.ply];
+        const std::vector<Move> legal = Legal();
+        std::vector<int> found(legal.size(), 0);
+        int wrong = 0;
+        for (uint32_t word = 0; word < (1u << 17); word++) {
+            const uint32_t data = (word << 15) | 16000u;
+            ttTable[key.low & (Level - 1)] = MakeTtEntry(key, 7, 3, TtExact, data, 1, 0, 0);
+            TtResult r;
+            TtProbe(w, &r);
+            ASSERT_EQ(r.depth, 3);
+            const bool fits = TableMoveFitsBoard(w.pos, r.move);
+            bool isLegal = false;
+            for (size_t i = 0; i < legal.size(); i++) {
+                if (!MoveEquals(legal[i], r.move)) continue;
+                isLegal = true;
+                found[i]++;
+            }
+            if (fits != isLegal && wrong++ < 5) {
+                ADD_FAILURE() << "word " << word << " move " << r.move.from << "-" << r.move.to << " flags "
+                              << int(r.move.flags) << " promotion " << int(r.move.promotion) << ": fits " << fits;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        for (size_t i = 0; i < legal.size(); i++) EXPECT_GT(found[i], 0) << legal[i].from << "-" << legal[i].to;
+    }
+}
+
+// Random bytes in the table are misses: probes find nothing, and a search over such a table reports no
+// table move, plays a legal move and leaves the position as it was.
+TEST_F(TtMoveTest, RandomBytesInTheTableGiveNoHit) {
+    std::mt19937 random(20261221);
+    const size_t words = 2 * Level * sizeof(TtEntry) / sizeof(uint32_t);
+    auto fillRandom = [&random, words]() {
+        uint32_t* table = reinterpret_cast<uint32_t*>(ttTable);
+        for (size_t i = 0; i < words; i++) table[i] = random();
+    };
+    for (const char* fen : MoveCheckFens) {
+        SCOPED_TRACE(fen);
+        Setup(fen);
+        int hits = 0;
+        for (int i = 0; i < 20000; i++) {
+            fillRandom();
+            TtResult r;
+            TtProbe(w, &r);
+            hits += r.depth != -1;
+        }
+        EXPECT_EQ(hits, 0);
+
+        fillRandom();
+        const HashKey key = w.pos.hashKeyHistory[w.pos.ply];
+        const std::vector<Move> legal = Legal();
+        Move move{};
+        int16_t score = 0;
+        testing::internal::CaptureStdout();
+        SearchRoot(w, 4, &move, &score);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("llegal"), std::string::npos) << out;
+        EXPECT_EQ(w.illegalTtMoves, 0u);
+        bool isLegal = false;
+        for (const Move& m : legal) isLegal = isLegal || MoveEquals(m, move);
+        EXPECT_TRUE(isLegal) << move.from << "-" << move.to;
+        EXPECT_TRUE(KeyEquals(w.pos.hashKeyHistory[w.pos.ply], key));
+        EXPECT_EQ(w.pos.ply, w.startPly);
+        EXPECT_EQ(w.paths.allocated, 0);
+        EXPECT_EQ(w.lists.allocated, 0);
+    }
 }
 
 TEST_F(TtTest, FillFiguresCountTheEntriesInUse) {
@@ -543,7 +763,8 @@ TEST_F(TtTest, ResizedLargeTableUsesEveryIndexBit) {
     Store(rival, 6, TtExact, 40, 44);
     EXPECT_EQ(Probe(last).value, 33);
     EXPECT_EQ(Probe(rival).value, 44);
-    EXPECT_TRUE(ttTable[(1u << 25) - 1].check == 0x3333u || ttTable[(1u << 25) - 1].check == 0x4444u);
+    const uint32_t lastNodes = ttTable[(1u << 25) - 1].subtreeNodes;
+    EXPECT_TRUE(lastNodes == 30u || lastNodes == 40u) << lastNodes;
     EXPECT_EQ(SampleFillPermille(), 0);   // the first entries of each level are still empty
     ClearTranspositionTable();
     EXPECT_EQ(Probe(high).depth, -1);
