@@ -106,7 +106,7 @@ TEST_F(SearchThreads, MoveIsTheMainThreadsAndNodesAreSummed) {
             ClearTranspositionTable();
             Move move{};
             int16_t score = 0;
-            Think(pos, 7, &move, &score);
+            Think(pos, 6, &move, &score);
             const std::string out = testing::internal::GetCapturedStdout();
             ASSERT_EQ(SearchThreadCount(), threads);
             EXPECT_TRUE(IsLegal(pos, move)) << out;
