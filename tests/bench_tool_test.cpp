@@ -68,12 +68,15 @@ TEST(BenchTool, BadArgumentsGiveTheUsageLine) {
                                  "--hash-bits 27",
                                  "--hash-bits 20x",
                                  "--hash-bits 20 --hash-bits 20",
+                                 "--threads",
+                                 "--threads 0",
+                                 "--threads 257",
                                  "--depth 3"};
     for (const char* args : cases) {
         int status = -1;
         const std::string out = RunBench(args, &status);
         EXPECT_EQ(status, 1) << args;
-        EXPECT_EQ(out, "usage: velmora-bench [depth 1..80] [--hash-bits 8..26]\n") << args;
+        EXPECT_EQ(out, "usage: velmora-bench [depth 1..80] [--hash-bits 8..26] [--threads 1..256]\n") << args;
     }
 }
 
