@@ -373,8 +373,9 @@ static void PrintRootLines(SearchWorker& w, const RootSearch& root, const int* s
 static void SearchRootLines(SearchWorker& w, RootSearch& root, RootLines& lines, int d) {
     int scores[RootSlots];
     int done = 0;
+    RootSearch line = root;
     for (; done < lines.count; done++) {
-        RootSearch line = root;
+        line = root;
         line.list = root.list + done;
         line.records = root.records + done;
         line.count = root.count - done;
@@ -386,6 +387,7 @@ static void SearchRootLines(SearchWorker& w, RootSearch& root, RootLines& lines,
         scores[done] = line.current;
     }
     if (done == 0) {
+        root.current = line.current;   // the first iteration's cut-short score
         if (!lines.completed) return;
         for (int i = 0; i < root.count; i++) {
             if (!MoveEquals(root.list[i], lines.move[0])) continue;
