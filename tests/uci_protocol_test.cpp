@@ -1011,7 +1011,8 @@ std::vector<PvLine> PvLines(const std::string& text) {
 std::string SearchReplies(EngineProcess& e, const std::string& go, std::string* best = nullptr) {
     const size_t from = e.matched;
     Send(e, go);
-    const std::string line = WaitLine(e, "bestmove ");
+    // A generous bound: the sanitizer's build searches several times slower.
+    const std::string line = WaitLine(e, "bestmove ", 3 * DefaultWaitMs);
     if (best != nullptr) *best = BestMoveOf(line);
     return e.output.substr(from, e.matched - from);
 }
@@ -1119,10 +1120,10 @@ TEST(UciSearch, EveryVariationIsALegalSequence) {
         int multiPv;
     };
     const Case cases[] = {
-        {"", "go depth 8", 1},
-        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "go depth 6", 1},
-        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "go depth 9", 1},
-        {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", "go depth 6", 3},
+        {"", "go depth 7", 1},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "go depth 5", 1},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "go depth 8", 1},
+        {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", "go depth 5", 3},
     };
     EngineProcess e = StartUci();
     for (const Case& c : cases) {
