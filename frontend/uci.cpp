@@ -235,6 +235,8 @@ static void PrintIdentification() {
     fputs("option name Clear Hash type button\n", stdout);
     printf("option name Threads type spin default %d min %d max %d\n", MinSearchThreads, MinSearchThreads,
            MaxSearchThreads);
+    printf("option name MultiPV type spin default %d min %d max %d\n", MinMultiPvLines, MinMultiPvLines,
+           MaxMultiPvLines);
     fputs("option name Ponder type check default false\n", stdout);
     printf("option name Move Overhead type spin default %d min 0 max %d\n", OverheadDefaultMs, OverheadMaxMs);
     fputs("option name UCI_AnalyseMode type check default false\n", stdout);
@@ -285,6 +287,9 @@ static void ApplyOption(const char* name, const char* value) {
     } else if (SameWord(name, "Threads")) {
         if (SpinValue("Threads", value, MinSearchThreads, MaxSearchThreads, RequestedSearchThreads(), &v))
             RequestSearchThreads(static_cast<int>(v));
+    } else if (SameWord(name, "MultiPV")) {
+        if (SpinValue("MultiPV", value, MinMultiPvLines, MaxMultiPvLines, multiPvLines, &v))
+            multiPvLines = static_cast<int>(v);
     } else if (SameWord(name, "Clear Hash")) {
         ClearTranspositionTable();
     } else if (SameWord(name, "Ponder")) {
@@ -819,6 +824,7 @@ void UciSession() {
     hashMegabytes = HashDefaultMb;
     hashBitsChosen = 0;
     moveOverheadMs = OverheadDefaultMs;
+    multiPvLines = MinMultiPvLines;
     ponderOption = analyseModeOption = false;
     positionBase = "startpos";
     playedWords.clear();

@@ -15,6 +15,7 @@
 #include "frontend/lineword.h"
 #include "frontend/uci.h"
 #include "gamecontrol.h"
+#include "search/think.h"
 #include "search/ttable.h"
 #include "settings.h"
 
@@ -113,6 +114,13 @@ static const char* ApplyTimeAdjust(int32_t percent) {
     return nullptr;
 }
 
+// The lines an analysis shows, best first, each depth.
+static int32_t CurrentMultiPv() { return multiPvLines; }
+static const char* ApplyMultiPv(int32_t lines) {
+    multiPvLines = lines;
+    return nullptr;
+}
+
 // The dialog's settings, in the order shown. No name holds "draw" with "offer", nor "Draw": the interface
 // reads such a line (an error line echoing the name too) as a draw offer or claim. No name lies inside
 // another: xboard finds the value of its -firstOptions for a name by searching the text for the name.
@@ -125,6 +133,7 @@ static const OptionDescriptor options[] = {
     {"Propose draws", OptionKind::Check, 0, 1, CurrentDrawOffers, ApplyDrawOffers},
     {"Claim insufficient material", OptionKind::Check, 0, 1, CurrentMaterialClaims, ApplyMaterialClaims},
     {"Time adjust", OptionKind::Spin, 0, TimeAdjustMax, CurrentTimeAdjust, ApplyTimeAdjust},
+    {"MultiPV", OptionKind::Spin, MinMultiPvLines, MaxMultiPvLines, CurrentMultiPv, ApplyMultiPv},
 };
 static const int OptionCount = static_cast<int>(sizeof options / sizeof options[0]);
 

@@ -17,6 +17,7 @@
 #include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
+#include "search/uciinfo.h"
 #include "searchinput.h"
 #include "settings.h"
 
@@ -131,6 +132,7 @@ static inline bool PollStopsSearch(SearchWorker& w) {
         PublishHelperNodes(w);
         return false;
     }
+    if (game.uciMode) PrintUciProgress(w);
     if (!HardDeadlineReached() && !InputStopsSearch()) return false;
     SetStop(w, 1);
     return true;

@@ -26,6 +26,7 @@ SearchProgress searchProgress = {};
 Move expectedReply = Move{0, 0, 0, 0, 0};
 Move rootMoveFilter[RootSlots];
 int rootMoveFilterCount = 0;
+int multiPvLines = MinMultiPvLines;
 
 // Start plies above this draw a warning.
 static constexpr int StartPlyWarningLimit = 455;
@@ -233,14 +234,17 @@ static void OrderRootMoves(SearchWorker& w, Move* list, int count) {
     }
 }
 
-// The root of a search: its moves in order, one line record per move, and the best score so far.
+// The root of a search, or the part of it one line of a several-line search covers: its moves in order, one
+// line record per move, and the best score so far.
 struct RootSearch {
     Move* list;
+    PathMove** records;
     int count;
-    PathMove* records[RootSlots];
-    int current;     // score of the best root move so far
-    int pawnValue;   // half the width of the aspiration window
-    bool mateEnds;   // a shortest mate ends a search that sets no stop signal of its own
+    int offset;       // index of list[0] in the whole root list (a later line starts after the earlier lines)
+    int current;      // score of the best root move so far
+    int pawnValue;    // half the width of the aspiration window
+    bool mateEnds;    // a shortest mate ends a search that sets no stop signal of its own
+    bool lineQuiet;   // one line of several: no thinking line while it is searched, and a mate ends nothing
 };
 
 // The first root move of iteration d (already played): an aspiration window around the last score, searched
@@ -259,18 +263,18 @@ static void SearchFirstRootMove(SearchWorker& w, RootSearch& root, int d) {
     }
     if (stopNow) {
         if (d == 1) root.current = 0;
-        PrintThinkingLine(w, d, root.current, record);
+        if (!root.lineQuiet) PrintThinkingLine(w, d, root.current, record);
     } else if (v >= hi) {
-        PrintThinkingLine(w, d, v, record, BoundLower);
+        if (!root.lineQuiet) PrintThinkingLine(w, d, v, record, BoundLower);
         const int r = -AlphaBeta(w, d - 1, -ScoreInfinite, -v, &record->next);
         if (!StopRequested(w)) root.current = r;   // an aborted re-search's score means nothing
     } else if (v <= lo) {
-        PrintThinkingLine(w, d, v, record, BoundUpper);
+        if (!root.lineQuiet) PrintThinkingLine(w, d, v, record, BoundUpper);
         const int r = -AlphaBeta(w, d - 1, -v, ScoreInfinite, &record->next);
         if (!StopRequested(w)) root.current = r;
     } else {
         root.current = v;
-        PrintThinkingLine(w, d, v, record);
+        if (!root.lineQuiet) PrintThinkingLine(w, d, v, record);
     }
 }
 
@@ -281,7 +285,10 @@ static void SearchRootMoves(SearchWorker& w, RootSearch& root, int d) {
         const int best = root.current;
         bool newBest = false;
         int shown = 0;
-        if (!w.silent) NoteRootMove(d, i, root.count, root.records[i]);
+        if (!w.silent) {
+            NoteRootMove(d, root.offset + i, root.offset + root.count, root.records[i]);
+            if (game.uciMode) PrintUciCurrentMove(root.list[i], root.offset + i + 1);
+        }
         MakeSearchMove(w, root.list[i]);
         if (i == 0) SearchFirstRootMove(w, root, d);
         else newBest = SearchLaterRootMove(w, d, best, root.records[i], &root.current, &shown);
@@ -289,10 +296,11 @@ static void SearchRootMoves(SearchWorker& w, RootSearch& root, int d) {
         if (newBest) {
             // The new best move shows its line at once, so the last line is always the move's to play.
             MoveToFront(root.list, root.records, i);
-            PrintThinkingLine(w, d, shown, root.records[0], StopRequested(w) ? BoundLower : BoundExact);
+            if (!root.lineQuiet)
+                PrintThinkingLine(w, d, shown, root.records[0], StopRequested(w) ? BoundLower : BoundExact);
         }
         if (StopRequested(w)) return;
-        if (root.current == MateValue - d) {
+        if (root.current == MateValue - d && !root.lineQuiet) {
             if (game.analyzeMode) {
                 if (!w.silent) analyzeMateFound = 1;
             } else if (w.silent) {
@@ -305,6 +313,102 @@ static void SearchRootMoves(SearchWorker& w, RootSearch& root, int d) {
             }
         }
     }
+}
+
+// The lines of a several-line search: the last completed iteration's first moves and scores, best first.
+struct RootLines {
+    int count;        // lines searched: MultiPV's count, at most the root moves
+    bool completed;   // an iteration has completed every line
+    Move move[RootSlots];
+    int score[RootSlots];
+};
+
+// The lines a search searches and shows: MultiPV's count for the voice of a UCI search or an xboard analysis.
+// A helper searches one line over the whole root: below the root every line meets the same positions, so the
+// table entries it leaves serve them all. An xboard game keeps one: its last line before "move" is the move.
+static int LinesRequested(const SearchWorker& w) {
+    if (w.silent || !(game.uciMode || game.analyzeMode)) return 1;
+    return multiPvLines;
+}
+
+// The last iteration's score of the line that move led (index j's line when move led none).
+static int PreviousLineScore(const RootLines& lines, const Move& move, int j) {
+    for (int k = 0; k < lines.count; k++) {
+        if (MoveEquals(lines.move[k], move)) return lines.score[k];
+    }
+    return lines.score[j];
+}
+
+// Sorts the first n root entries with their scores best first, keeping the order of equal scores.
+static void SortLines(RootSearch& root, int* scores, int n) {
+    for (int i = 1; i < n; i++) {
+        int k = i;
+        while (k > 0 && scores[k - 1] < scores[k]) {
+            const int s = scores[k];
+            scores[k] = scores[k - 1];
+            scores[k - 1] = s;
+            const Move m = root.list[k];
+            root.list[k] = root.list[k - 1];
+            root.list[k - 1] = m;
+            PathMove* r = root.records[k];
+            root.records[k] = root.records[k - 1];
+            root.records[k - 1] = r;
+            k--;
+        }
+    }
+}
+
+// The first n lines of iteration d together, best first: UCI lines "multipv 1" .. n, or thinking lines.
+static void PrintRootLines(SearchWorker& w, const RootSearch& root, const int* scores, int n, int d) {
+    for (int j = 0; j < n; j++) {
+        if (game.uciMode) PrintUciInfo(w, d, scores[j], BoundExact, root.records[j], j + 1);
+        else PrintThinkingLine(w, d, scores[j], root.records[j]);
+    }
+}
+
+// One iteration of a several-line search: line j searches the root moves after the first j (the earlier
+// lines' moves), its first move in a window around that move's last score; then the lines sorted and printed
+// together. A stop in line 0 leaves the last iteration's best move in front, a later stop prints the lines
+// done; a shortest mate in line 0 ends the search once every line is done, unless analysing.
+static void SearchRootLines(SearchWorker& w, RootSearch& root, RootLines& lines, int d) {
+    int scores[RootSlots];
+    int done = 0;
+    RootSearch line = root;
+    for (; done < lines.count; done++) {
+        line = root;
+        line.list = root.list + done;
+        line.records = root.records + done;
+        line.count = root.count - done;
+        line.offset = done;
+        line.lineQuiet = true;
+        line.current = lines.completed ? PreviousLineScore(lines, line.list[0], done) : 0;
+        SearchRootMoves(w, line, d);
+        if (StopRequested(w)) break;
+        scores[done] = line.current;
+    }
+    if (done == 0) {
+        root.current = line.current;   // the first iteration's cut-short score
+        if (!lines.completed) return;
+        for (int i = 0; i < root.count; i++) {
+            if (!MoveEquals(root.list[i], lines.move[0])) continue;
+            MoveToFront(root.list, root.records, i);
+            break;
+        }
+        root.current = lines.score[0];
+        return;
+    }
+    SortLines(root, scores, done);
+    root.current = scores[0];
+    PrintRootLines(w, root, scores, done, d);
+    if (done < lines.count) return;
+    lines.completed = true;
+    for (int j = 0; j < done; j++) {
+        lines.move[j] = root.list[j];
+        lines.score[j] = scores[j];
+    }
+    if (root.current != MateValue - d) return;
+    if (game.analyzeMode) analyzeMateFound = 1;
+    else SetStop(w, 1);
 }
 
 // History credit of iteration d for a quiet best root move.
@@ -391,8 +495,12 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
 
     // 10. Root moves; none is mate or stalemate.
     RootSearch root;
+    PathMove* records[RootSlots];
     uint8_t count = 0;
     root.list = nullptr;
+    root.records = records;
+    root.offset = 0;
+    root.lineQuiet = false;
     GenerateMoves(w.pos, w.lists, &root.list, &count);
     if (count == 0) {
         ReportNoMove(w, resultMove);
@@ -413,6 +521,10 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
     root.current = 0;
     root.pawnValue = materialValue[Pawn | White];
     root.mateEnds = false;
+    RootLines lines;
+    const int requested = LinesRequested(w);
+    lines.count = requested < count ? requested : count;
+    lines.completed = false;
     int endIteration = maxDepth <= 0 ? 1 : maxDepth + 1;
     double iterationSeconds = -1.0;
     if (!w.silent) StartHelpers(w, depth);
@@ -429,9 +541,11 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
             break;
         }
         // 3. to 5. The root moves, the time for the statistics, the history credit.
-        SearchRootMoves(w, root, d);
+        if (requested > 1) SearchRootLines(w, root, lines, d);
+        else SearchRootMoves(w, root, d);
         if (!w.silent) {
-            if (game.uciMode && !StopRequested(w)) PrintUciIterationEnd(w, d, root.current, root.records[0]);
+            if (game.uciMode && !StopRequested(w) && requested == 1)
+                PrintUciIterationEnd(w, d, root.current, root.records[0]);
             iterationSeconds = ElapsedSeconds();
         }
         CreditBestRootMove(w, root.list[0], d);

@@ -15,6 +15,10 @@ extern Move expectedReply;
 // Root moves a search is limited to (UCI "searchmoves"); a count of 0 searches every move.
 extern Move rootMoveFilter[RootSlots];
 extern int rootMoveFilterCount;
+// Lines a UCI search or an xboard analysis shows (MultiPV), best first; set by the front ends.
+constexpr int MinMultiPvLines = 1;
+constexpr int MaxMultiPvLines = 256;
+extern int multiPvLines;
 
 // Searches the worker's position to the depth limit; fills resultMove (from 0: no move) and score.
 // While analysing there is no deadline; a line the front end must handle stops any search (searchInputCheck,

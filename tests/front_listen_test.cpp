@@ -2,6 +2,7 @@
 // the thinking line of the move played, mate scores, and move numbers after a set-up position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <regex>
@@ -139,6 +140,61 @@ TEST(FrontListen, StatusRequestOutsideARunningSearch) {
     EngineRun played = RunEngine({"xboard", "new", "force", "e2e4", ".", "ping 1"});
     EXPECT_NE(played.output.find("Error (ambiguous move): .\npong 1\n"), std::string::npos) << played.output;
     EXPECT_EQ(played.output.find("stat01"), std::string::npos) << played.output;
+}
+
+// "option MultiPV=3" in analysis: each depth prints three lines of that depth together, best first, with
+// distinct first moves; with fewer root moves (the set of "include") as many lines as moves.
+TEST(FrontListen, AnalysisShowsSeveralLinesPerDepth) {
+    const struct {
+        const char* setup;
+        int lines;
+    } cases[] = {{"", 3}, {"exclude all\ninclude e2e4\ninclude d2d4\n", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setup);
+        EngineProcess e = StartEngine({"-hash-3"});
+        SendRaw(e, std::string("xboard\nprotover 2\nnew\nforce\noption MultiPV=3\n") + c.setup + "post\nanalyze\n");
+        ASSERT_TRUE(WaitFor(e, "feature done=1\n"));
+        const size_t from = e.matched;
+        ASSERT_TRUE(WaitForDepth(e, 6, from)) << e.output;
+        SendRaw(e, "exit\nping 1\n");
+        ASSERT_TRUE(WaitFor(e, "pong 1\n", PromptMs));
+        std::vector<std::string> lines = ThinkingLines(e.output.substr(from));
+        // The last depth may have been cut short by "exit".
+        for (int depth = 1; depth <= 5; depth++) {
+            std::vector<std::string> firsts;
+            for (int j = 0; j < c.lines; j++) {
+                const size_t at = static_cast<size_t>((depth - 1) * c.lines + j);
+                ASSERT_LT(at, lines.size()) << e.output.substr(from);
+                int d = 0;
+                long score = 0, previous = 0;
+                std::string move, previousMove;
+                ASSERT_TRUE(ParseThinkingLine(lines[at], &d, &score, &move)) << lines[at];
+                EXPECT_EQ(d, depth) << e.output.substr(from);
+                if (j > 0 && ParseThinkingLine(lines[at - 1], &d, &previous, &previousMove)) {
+                    EXPECT_LE(score, previous) << e.output.substr(from);
+                }
+                EXPECT_EQ(std::find(firsts.begin(), firsts.end(), move), firsts.end()) << e.output.substr(from);
+                firsts.push_back(move);
+            }
+        }
+        EXPECT_EQ(e.output.find("Error"), std::string::npos) << e.output;
+        Send(e, "quit");
+        EXPECT_EQ(WaitExit(e), 0);
+        StopEngine(e);
+    }
+    // A game keeps one line a depth, so that the last line before "move" is the move played.
+    const EngineRun game = RunEngineUntil({"xboard", "new", "option MultiPV=3", "post", "sd 4", "e2e4"}, "\nmove ");
+    const std::vector<std::string> lines = ThinkingLines(game.output);
+    ASSERT_FALSE(lines.empty()) << game.output;
+    int depth = 0;
+    long score = 0;
+    std::string move;
+    ASSERT_TRUE(ParseThinkingLine(lines.back(), &depth, &score, &move));
+    const size_t played = game.output.find("\nmove ");
+    ASSERT_NE(played, std::string::npos);
+    char playedMove[16] = "";
+    sscanf(game.output.c_str() + played, "\nmove %15s", playedMove);
+    EXPECT_EQ(playedMove, move) << game.output;
 }
 
 // ---- Root moves restricted by "exclude" and "include" ----------------------------------------------------

@@ -110,6 +110,7 @@ static const std::string Features =
     "feature option=\"Propose draws -check 0\"\n"
     "feature option=\"Claim insufficient material -check 0\"\n"
     "feature option=\"Time adjust -spin 60 0 99\"\n"
+    "feature option=\"MultiPV -spin 1 1 256\"\n"
     "feature done=1\n";
 
 TEST(FrontProtocol, FeatureLinesInOrder) {

@@ -140,4 +140,47 @@ TEST(ThreadedSession, Uci) {
     StopEngine(e);
 }
 
+// Several lines with several threads: the main thread's root searches the lines, each depth prints them
+// together with distinct first moves, and the best move is line 1's.
+TEST(ThreadedSession, MultiPv) {
+    EngineProcess e = StartEngine({"-seed", "7"});
+    for (const char* line : {"uci", "setoption name Threads value 4", "setoption name MultiPV value 3",
+                             "position startpos moves e2e4", "go depth 7"})
+        Send(e, line);
+    const std::string best = NextLine(e, "bestmove ");
+    ASSERT_NE(best, "") << e.output;
+    std::istringstream out(e.output);
+    int blocks = 0;
+    std::vector<std::string> firsts;
+    std::string lastFirst;
+    for (std::string line; std::getline(out, line);) {
+        const size_t number = line.find(" multipv ");
+        if (line.rfind("info depth ", 0) != 0 || number == std::string::npos) continue;
+        const int n = std::stoi(line.substr(number + 9));
+        const std::string first = line.substr(line.find(" pv ") + 4, 4);
+        if (n == 1) firsts.clear(), lastFirst = first;
+        EXPECT_EQ(static_cast<int>(firsts.size()) + 1, n) << line;
+        for (const std::string& f : firsts) EXPECT_NE(f, first) << line;
+        firsts.push_back(first);
+        if (n == 3) blocks++;
+    }
+    EXPECT_EQ(blocks, 7) << e.output;
+    EXPECT_EQ(best.substr(0, 4), lastFirst) << e.output;
+    // Analysis in xboard with four threads and three lines ends cleanly.
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+    EngineProcess x = StartEngine();
+    for (const char* line : {"xboard", "protover 2", "new", "cores 4", "option MultiPV=3", "force", "post", "analyze"})
+        Send(x, line);
+    ASSERT_TRUE(WaitFor(x, "\n 5 ")) << x.output;
+    Send(x, "exit");
+    Send(x, "ping 9");
+    EXPECT_TRUE(WaitFor(x, "pong 9\n"));
+    EXPECT_EQ(x.output.find("Error"), std::string::npos) << x.output;
+    Send(x, "quit");
+    EXPECT_EQ(WaitExit(x), 0);
+    StopEngine(x);
+}
+
 }   // namespace

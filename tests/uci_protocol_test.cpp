@@ -22,6 +22,7 @@ const char* const Handshake =
     "option name Hash type spin default 10 min 1 max 40960\n"
     "option name Clear Hash type button\n"
     "option name Threads type spin default 1 min 1 max 256\n"
+    "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name Ponder type check default false\n"
     "option name Move Overhead type spin default 30 min 0 max 5000\n"
     "option name UCI_AnalyseMode type check default false\n"
@@ -884,7 +885,10 @@ std::string SearchLines(EngineProcess& e, const std::string& go) {
     const size_t from = e.output.size();
     Send(e, go);
     if (WaitLine(e, "bestmove ") == "") return "(no bestmove)";
-    return std::regex_replace(e.output.substr(from, e.matched - from), std::regex(" nps \\d+ time \\d+"), "");
+    // The lines a long search adds once a second has passed depend on the clock too.
+    const std::string lines =
+        std::regex_replace(e.output.substr(from, e.matched - from), std::regex("info (currmove|nodes) [^\n]*\n"), "");
+    return std::regex_replace(lines, std::regex(" nps \\d+ time \\d+"), "");
 }
 
 // The lines of a search of the position in a process that has searched nothing else.
@@ -970,4 +974,255 @@ TEST(UciManyPositions, EverySearchSeesTheEvaluationOfAFreshProcess) {
         ExpectOnlyUciLines(e.output);
         StopEngine(e);
     }
+}
+
+namespace {
+
+// One "info ... pv" line of a several-line search.
+struct PvLine {
+    int depth = 0;
+    int number = 0;   // the multipv index, 0 when the line has none
+    long score = 0;   // centipawns, mates as +-100000 - N
+    std::vector<std::string> pv;
+};
+
+// The info lines with a variation in text, in order.
+std::vector<PvLine> PvLines(const std::string& text) {
+    static const std::regex info(
+        "^info depth (\\d+) seldepth \\d+( multipv (\\d+))? score (cp|mate) (-?\\d+) .*"
+        "nodes \\d+ nps \\d+ time \\d+ hashfull \\d+ pv (.*)$");
+    std::vector<PvLine> lines;
+    for (const std::string& l : Lines(text)) {
+        std::smatch m;
+        if (!std::regex_match(l, m, info)) continue;
+        PvLine p;
+        p.depth = std::stoi(m[1]);
+        p.number = m[3].matched ? std::stoi(m[3]) : 0;
+        const long value = std::stol(m[5]);
+        p.score = m[4] == "cp" ? value : (value > 0 ? 100000 - value : -100000 - value);
+        std::istringstream moves(m[6].str());
+        for (std::string w; moves >> w;) p.pv.push_back(w);
+        lines.push_back(p);
+    }
+    return lines;
+}
+
+// The replies of one "go" up to its best move; the best move in *best.
+std::string SearchReplies(EngineProcess& e, const std::string& go, std::string* best = nullptr) {
+    const size_t from = e.matched;
+    Send(e, go);
+    // A generous bound: the sanitizer's build searches several times slower.
+    const std::string line = WaitLine(e, "bestmove ", 3 * DefaultWaitMs);
+    if (best != nullptr) *best = BestMoveOf(line);
+    return e.output.substr(from, e.matched - from);
+}
+
+// Checks the blocks of a several-line search: every depth from 1 to depth ends with lines multipv 1 .. k
+// together, of that depth, best first, with distinct first moves from allowed (any move when empty); the
+// best move is line 1's move.
+void ExpectLineBlocks(const std::string& replies, const std::string& best, int depth, int k,
+                      const std::vector<std::string>& allowed = {}) {
+    const std::vector<PvLine> lines = PvLines(replies);
+    ASSERT_EQ(static_cast<int>(lines.size()), depth * k) << replies;
+    for (int d = 1; d <= depth; d++) {
+        std::vector<std::string> firsts;
+        for (int j = 0; j < k; j++) {
+            const PvLine& l = lines[(d - 1) * k + j];
+            EXPECT_EQ(l.depth, d) << replies;
+            EXPECT_EQ(l.number, j + 1) << replies;
+            if (j > 0) {
+                EXPECT_LE(l.score, lines[(d - 1) * k + j - 1].score) << "sorted best first:\n" << replies;
+            }
+            ASSERT_FALSE(l.pv.empty());
+            if (!allowed.empty()) {
+                EXPECT_NE(std::find(allowed.begin(), allowed.end(), l.pv[0]), allowed.end()) << l.pv[0];
+            }
+            EXPECT_EQ(std::find(firsts.begin(), firsts.end(), l.pv[0]), firsts.end()) << "distinct:\n" << replies;
+            firsts.push_back(l.pv[0]);
+        }
+    }
+    EXPECT_EQ(best, lines[(depth - 1) * k].pv[0]) << replies;
+}
+
+}   // namespace
+
+TEST(UciMultiPv, EachDepthEndsWithItsLinesSortedAndDistinct) {
+    struct Case {
+        const char* position;
+        const char* go;
+        int multiPv;
+        int depth;
+        int lines;   // the lines each depth shows
+        std::vector<std::string> allowed;
+    };
+    const Case cases[] = {
+        {"position startpos", "go depth 5", 3, 5, 3, {}},
+        {"position startpos moves e2e4 e7e5", "go depth 4", 5, 4, 5, {}},
+        // More lines than root moves: one line per move. The king in check has two moves, three in the other.
+        {"position fen 4k3/8/8/8/8/8/3q4/4K3 w - - 0 1", "go depth 4", 8, 4, 2, {"e1d2", "e1f1"}},
+        {"position fen 4k3/8/8/8/8/8/8/r3K3 w - - 0 1", "go depth 4", 256, 4, 3, {"e1d2", "e1e2", "e1f2"}},
+        // searchmoves limits the lines to its moves.
+        {"position startpos", "go depth 4 searchmoves a2a3 b2b3 h2h4", 2, 4, 2, {"a2a3", "b2b3", "h2h4"}},
+        {"position startpos", "go depth 3 searchmoves g1f3 d2d4", 4, 3, 2, {"g1f3", "d2d4"}},
+    };
+    EngineProcess e = StartUci();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.position) + ", " + c.go + ", MultiPV " + std::to_string(c.multiPv));
+        Send(e, "setoption name MultiPV value " + std::to_string(c.multiPv));
+        Send(e, c.position);
+        std::string best;
+        const std::string replies = SearchReplies(e, c.go, &best);
+        ExpectLineBlocks(replies, best, c.depth, c.lines, c.allowed);
+    }
+    // A mate in one as line 1 is found at depth 1, and the search ends with that depth's lines.
+    Send(e, "setoption name MultiPV value 2");
+    Send(e, "position fen 6k1/5ppp/8/8/8/8/5PPP/1R4K1 w - - 0 1");
+    std::string best;
+    const std::string mate = SearchReplies(e, "go depth 6", &best);
+    ExpectLineBlocks(mate, best, 1, 2);
+    EXPECT_EQ(best, "b1b8");
+    EXPECT_NE(mate.find("multipv 1 score mate 1 "), std::string::npos) << mate;
+    // Values outside 1 .. 256 are refused.
+    Send(e, "setoption name MultiPV value 0");
+    EXPECT_EQ(RepliesBeforeReady(e), "info string MultiPV: value 0 is out of range 1..256; it stays 2\n");
+    Send(e, "setoption name multipv value 257");
+    EXPECT_EQ(RepliesBeforeReady(e), "info string MultiPV: value 257 is out of range 1..256; it stays 2\n");
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    ExpectOnlyUciLines(e.output);
+    StopEngine(e);
+}
+
+// MultiPV 1, set back after several lines, prints exactly the lines of a process that never had more.
+TEST(UciMultiPv, OneLineIsTheSearchOfAProcessWithoutTheOption) {
+    const char* const position = "position startpos moves d2d4 g8f6 c2c4";
+    EngineProcess e = StartUci();
+    Send(e, "setoption name MultiPV value 4");
+    Send(e, position);
+    SearchLines(e, "go depth 4");
+    Send(e, "setoption name MultiPV value 1");
+    Send(e, "ucinewgame");
+    Send(e, position);
+    const std::string lines = SearchLines(e, "go depth 6");
+    EXPECT_EQ(lines.find("multipv"), std::string::npos) << lines;
+    EXPECT_EQ(lines, FreshProcessSearch(position, "go depth 6"));
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+}
+
+// Every variation printed replays legally from the searched position: the engine itself, given the position
+// and the variation as moves, refuses none of them.
+TEST(UciSearch, EveryVariationIsALegalSequence) {
+    struct Case {
+        const char* fen;   // "" for the start position
+        const char* go;
+        int multiPv;
+    };
+    const Case cases[] = {
+        {"", "go depth 7", 1},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "go depth 5", 1},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "go depth 8", 1},
+        {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", "go depth 5", 3},
+    };
+    EngineProcess e = StartUci();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.go);
+        const std::string base = *c.fen ? std::string("position fen ") + c.fen : "position startpos";
+        Send(e, "setoption name MultiPV value " + std::to_string(c.multiPv));
+        Send(e, base);
+        const std::vector<PvLine> lines = PvLines(SearchReplies(e, c.go));
+        ASSERT_FALSE(lines.empty());
+        for (const PvLine& l : lines) {
+            std::string moves;
+            for (const std::string& m : l.pv) moves += " " + m;
+            Send(e, base + " moves" + moves);
+            EXPECT_EQ(RepliesBeforeReady(e), "") << "depth " << l.depth << ":" << moves;
+        }
+    }
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    StopEngine(e);
+}
+
+// A search that runs for more than a second names each root move as it is searched, and shows the table's
+// fill at least once a second.
+TEST(UciSearch, LongSearchShowsItsProgress) {
+    EngineProcess e = StartUci();
+    Send(e, "position startpos");
+    const size_t from = e.matched;
+    Send(e, "go infinite");
+    WaitFor(e, "no such text", 3500);
+    Send(e, "stop");
+    ASSERT_NE(WaitLine(e, "bestmove "), "");
+    const std::vector<std::string> lines = Lines(e.output.substr(from));
+    static const std::regex currmove("^info currmove ([a-h][1-8][a-h][1-8]) currmovenumber (\\d+)$");
+    static const std::regex fill("^info .*\\btime (\\d+) hashfull \\d+\\b.*");
+    std::vector<long> fillTimes = {0};
+    std::vector<int> named;
+    for (const std::string& l : lines) {
+        std::smatch m;
+        if (std::regex_match(l, m, currmove)) {
+            named.push_back(std::stoi(m[2]));
+            EXPECT_TRUE(named.back() >= 1 && named.back() <= 20) << l;
+        } else if (std::regex_match(l, m, fill)) {
+            fillTimes.push_back(std::stol(m[1]));
+        }
+    }
+    // Within a depth the moves come in order, each once.
+    ASSERT_FALSE(named.empty()) << e.output.substr(from);
+    for (size_t i = 1; i < named.size(); i++) {
+        EXPECT_TRUE(named[i] == named[i - 1] + 1 || named[i] == 1) << e.output.substr(from);
+    }
+    long longestGap = 0;
+    for (size_t i = 1; i < fillTimes.size(); i++) longestGap = std::max(longestGap, fillTimes[i] - fillTimes[i - 1]);
+    EXPECT_LE(longestGap, 1100) << e.output.substr(from);
+    EXPECT_GE(fillTimes.back(), 2500) << e.output.substr(from);
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    ExpectOnlyUciLines(e.output);
+    StopEngine(e);
+}
+
+// The exchange python-chess makes for analyse(board, Limit(depth=6), multipv=3), then for an analysis of a
+// FEN position stopped by the script (go infinite, stop): UCI_AnalyseMode and MultiPV set, a new game,
+// isready, the position, go; the info lines of every depth come as three numbered lines of legal moves.
+TEST(UciClients, PythonChessAnalysisWithThreeLines) {
+    EngineProcess e = StartEngine({"-seed", "5"});
+    Send(e, "uci");
+    ASSERT_TRUE(WaitFor(e, "option name MultiPV type spin default 1 min 1 max 256\n"));
+    ASSERT_TRUE(WaitFor(e, "uciok\n"));
+    for (const char* line :
+         {"setoption name UCI_AnalyseMode value true", "setoption name MultiPV value 3", "ucinewgame", "isready"})
+        Send(e, line);
+    ASSERT_TRUE(WaitFor(e, "readyok\n"));
+    Send(e, "position startpos moves e2e4 c7c5");
+    std::string best;
+    const std::string replies = SearchReplies(e, "go depth 6", &best);
+    ExpectLineBlocks(replies, best, 6, 3);
+    // analysis(): a FEN position, searched until the script stops it; the last numbered lines of the search
+    // are those of one depth (the info dictionary the script reads for each line).
+    Send(e, "isready");
+    ASSERT_TRUE(WaitFor(e, "readyok\n"));
+    Send(e, "position fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    const size_t from = e.matched;
+    Send(e, "go infinite");
+    ASSERT_TRUE(WaitFor(e, "info depth 5 seldepth"));
+    Send(e, "stop");
+    const std::string last = WaitLine(e, "bestmove ");
+    ASSERT_NE(last, "");
+    const std::vector<PvLine> lines = PvLines(e.output.substr(from));
+    ASSERT_GE(lines.size(), 15u);
+    int complete = 0;
+    for (size_t i = 0; i + 2 < lines.size(); i++) {
+        if (lines[i].number == 1 && lines[i + 1].number == 2 && lines[i + 2].number == 3) complete++;
+    }
+    EXPECT_GE(complete, 5);
+    size_t lastFirst = lines.size() - 1;
+    while (lines[lastFirst].number != 1) lastFirst--;
+    EXPECT_EQ(BestMoveOf(last), lines[lastFirst].pv[0]) << e.output.substr(from);
+    Send(e, "quit");
+    EXPECT_EQ(WaitExit(e), 0);
+    ExpectOnlyUciLines(e.output);
+    StopEngine(e);
 }
