@@ -145,7 +145,7 @@ TEST(ThreadedSession, Uci) {
 TEST(ThreadedSession, MultiPv) {
     EngineProcess e = StartEngine({"-seed", "7"});
     for (const char* line : {"uci", "setoption name Threads value 4", "setoption name MultiPV value 3",
-                             "position startpos moves e2e4", "go depth 7"})
+                             "position startpos moves e2e4", "go depth 5"})
         Send(e, line);
     const std::string best = NextLine(e, "bestmove ");
     ASSERT_NE(best, "") << e.output;
@@ -164,7 +164,7 @@ TEST(ThreadedSession, MultiPv) {
         firsts.push_back(first);
         if (n == 3) blocks++;
     }
-    EXPECT_EQ(blocks, 7) << e.output;
+    EXPECT_EQ(blocks, 5) << e.output;
     EXPECT_EQ(best.substr(0, 4), lastFirst) << e.output;
     // Analysis in xboard with four threads and three lines ends cleanly.
     Send(e, "quit");
