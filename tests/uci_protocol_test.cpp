@@ -720,7 +720,7 @@ TEST(UciPerft, GoPerftCountsEachRootMoveAsThePerftTool) {
             EXPECT_EQ(lines.back(), std::string("Nodes searched: ") + c.total) << c.position << " count " << count;
         }
     }
-    // The start position's 20 moves, e2e4 among them with its count of the example.
+    // The start position's 20 moves, e2e4 among them with its count.
     Send(e, "position startpos");
     const std::string start = PerftReplies(e, "go perft 4");
     EXPECT_EQ(SortedDivideLines(start).size(), 20u) << start;
