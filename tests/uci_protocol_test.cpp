@@ -1153,6 +1153,8 @@ TEST(UciSearch, LongSearchShowsItsProgress) {
     const size_t from = e.matched;
     Send(e, "go infinite");
     WaitFor(e, "no such text", 3500);
+    // A slow build may still be on the first root move of its first iteration past a second.
+    WaitFor(e, "currmovenumber 2\n", 60000);
     Send(e, "stop");
     ASSERT_NE(WaitLine(e, "bestmove "), "");
     const std::vector<std::string> lines = Lines(e.output.substr(from));
