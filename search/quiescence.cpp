@@ -11,6 +11,7 @@
 #include "eval/evaltables.h"
 #include "eval/geometry.h"
 #include "search/ordering.h"
+#include "search/strength.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "settings.h"
@@ -41,6 +42,7 @@ int16_t StandPat(SearchWorker& w, int ttDepth, int ttValueIn, int ttFlag, uint32
     if (w.pos.checkCount != 0) return -ScoreInfinite;
     // 6. Static evaluation.
     int eval = StaticEval(w.pos);
+    if (mateDriveColour >= 0) eval += MateDriveBonus(w.pos);
     // 7. Refinement by a table entry of any depth.
     if (ttValue && ttDepth != -1) {
         if (keepMethod == KeepBigAll) {

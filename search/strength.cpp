@@ -26,6 +26,13 @@ static constexpr int32_t MarginAtZero = 160;
 static constexpr int32_t ThreeLinesFrom = 1000;
 static constexpr int32_t TwoLinesFrom = 1500;
 
+int mateDriveColour = -1;
+
+// Mate drive weights: per step of the bare king from the centre, and per step the kings come closer.
+static constexpr int EdgeWeight = 10;
+static constexpr int ApproachWeight = 4;
+static constexpr int FarthestKings = 14;
+
 int32_t RequestedLevel(const StrengthRequest& request) {
     if (request.limitStrength) return LevelOfElo(request.elo);
     const int32_t skill = request.skillLevel < MinSkillLevel ? MinSkillLevel : request.skillLevel;
@@ -47,14 +54,31 @@ int32_t LevelOfElo(int32_t elo) {
 static bool OpponentHasBareKing(const Position& pos) { return pos.pieceCount[pos.sideToMove ^ 1] == 1; }
 
 Weakening WeakeningFor(const Position& pos, int32_t level) {
-    Weakening weak = {false, 1, 0, 0};
-    // A bare king is mated at full strength, so that every level wins such an ending in time.
-    if (level >= FullLevel || OpponentHasBareKing(pos)) return weak;
+    Weakening weak = {false, 1, 0, 0, false};
+    if (level >= FullLevel) return weak;
+    // A bare king is mated at full strength with the drive, so that every level wins such an ending in time.
+    if (OpponentHasBareKing(pos)) {
+        weak.driveMate = true;
+        return weak;
+    }
     weak.active = true;
     weak.lines = level < ThreeLinesFrom ? 4 : (level < TwoLinesFrom ? 3 : 2);
     weak.nodeCap = static_cast<uint32_t>(NodeCapAtZero * std::exp2(level / LevelsPerDoubling));
     weak.margin = MarginAtZero * (FullLevel - level) / FullLevel;
     return weak;
+}
+
+// Steps of a file or rank (1 to 8) from the four central ones.
+static int FromCentre(int line) { return line <= 4 ? 4 - line : line - 5; }
+
+int MateDriveBonus(const Position& pos) {
+    const Square weak = pos.kingSquare[mateDriveColour ^ 1];
+    const Square strong = pos.kingSquare[mateDriveColour];
+    const int fileGap = FileOf(weak) > FileOf(strong) ? FileOf(weak) - FileOf(strong) : FileOf(strong) - FileOf(weak);
+    const int rankGap = RankOf(weak) > RankOf(strong) ? RankOf(weak) - RankOf(strong) : RankOf(strong) - RankOf(weak);
+    const int bonus = EdgeWeight * (FromCentre(FileOf(weak)) + FromCentre(RankOf(weak))) +
+                      ApproachWeight * (FarthestKings - fileGap - rankGap);
+    return pos.sideToMove == mateDriveColour ? bonus : -bonus;
 }
 
 // A well-mixed 64-bit value of x (the finaliser of splitmix64).

@@ -16,13 +16,22 @@ struct Weakening {
     int lines;          // best lines searched, among which the move is picked
     uint32_t nodeCap;   // nodes after which the search stops
     int32_t margin;     // lines scoring this much below the best one still count (a pawn is 80)
+    bool driveMate;     // the opponent has a bare king: a full-strength search that drives it to the edge
 };
+
+// The colour whose bare-king ending the running search drives toward mate (-1: none). Set by the root.
+extern int mateDriveColour;
+
+// The bonus, from the side to move's view, for mateDriveColour's progress against the bare king: the king
+// near the edge and the kings close together, so that the search finds the mate within the fifty moves.
+int MateDriveBonus(const Position& pos);
 
 // The level, in hundredths (FullLevel: full strength), that the request asks for.
 int32_t RequestedLevel(const StrengthRequest& request);
 // The level, in hundredths, that plays at the given rating (clamped to the ratings offered).
 int32_t LevelOfElo(int32_t elo);
-// The weakening of a search of pos at level: none at full strength, nor when the opponent has a bare king.
+// The weakening of a search of pos at level: none at full strength; none, but the mate drive, below it when
+// the opponent has a bare king.
 Weakening WeakeningFor(const Position& pos, int32_t level);
 // The line to play among count lines scored best first: line 0 when its score is a mate score, else the
 // line whose score plus a random share of the margin is highest, among those within the margin of line 0.

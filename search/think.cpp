@@ -339,7 +339,7 @@ static int LinesRequested(const SearchWorker& w, const Weakening& weak) {
 // The weakening of the voice's game search at the strength the settings ask for; an analysis and a helper's
 // search are not weakened.
 static Weakening SearchWeakening(const SearchWorker& w) {
-    if (w.silent || game.analyzeMode) return Weakening{false, 1, 0, 0};
+    if (w.silent || game.analyzeMode) return Weakening{false, 1, 0, 0, false};
     return WeakeningFor(w.pos, RequestedLevel(settings.strength));
 }
 
@@ -562,6 +562,7 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
     // A weakened search runs alone: its strength is that of its node cap, whatever the thread count.
     if (!w.silent && !weak.active) StartHelpers(w, depth);
     const uint32_t givenNodeLimit = nodeLimit;
+    if (weak.driveMate) mateDriveColour = w.pos.sideToMove;
     const int firstDepth = maxDepth > 1 + w.depthOffset ? 1 + w.depthOffset : 1;
     for (int d = firstDepth; d <= maxDepth; d++) {
         endIteration = d;
@@ -597,6 +598,7 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
     // 15. Finish, the helpers stopped first so that the counts are complete.
     if (!w.silent && !weak.active) StopHelpers();
     nodeLimit = givenNodeLimit;
+    mateDriveColour = -1;
     if (weak.active) PickWeakenedMove(w, root, lines, weak);
     FinishThinking(w, root, endIteration, iterationSeconds, resultMove, score);
 }
