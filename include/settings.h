@@ -11,7 +11,7 @@ constexpr int32_t MinSkillLevel = 0;
 constexpr int32_t FullSkillLevel = 20;
 // The ratings a limited strength takes; the highest is full strength's.
 constexpr int32_t MinLimitedElo = 800;
-constexpr int32_t MaxLimitedElo = 1700;
+constexpr int32_t MaxLimitedElo = 1750;
 
 // The playing strength asked for: a skill level, or a rating when limitStrength is set (which then wins).
 struct StrengthRequest {

@@ -12,7 +12,7 @@ struct LevelRating {
     int32_t elo;
 };
 static const LevelRating levelRatings[] = {
-    {0, 790}, {800, 940}, {1000, 1190}, {1900, 1660}, {FullLevel, MaxLimitedElo},
+    {0, 600}, {850, 925}, {1000, 1190}, {1900, 1660}, {FullLevel, MaxLimitedElo},
 };
 static const int LevelRatingCount = static_cast<int>(sizeof levelRatings / sizeof levelRatings[0]);
 

@@ -113,7 +113,7 @@ static const std::string Features =
     "feature option=\"MultiPV -spin 1 1 256\"\n"
     "feature option=\"Skill Level -spin 20 0 20\"\n"
     "feature option=\"Limit strength -check 0\"\n"
-    "feature option=\"Strength Elo -spin 1700 800 1700\"\n"
+    "feature option=\"Strength Elo -spin 1750 800 1750\"\n"
     "feature done=1\n";
 
 TEST(FrontProtocol, FeatureLinesInOrder) {
@@ -193,7 +193,7 @@ TEST(FrontProtocol, OptionsRefusedWithOneErrorLine) {
         {"option Skill Level=21", "Error (out of range 0..20): option Skill Level=21\n"},
         {"option Skill Level=-1", "Error (out of range 0..20): option Skill Level=-1\n"},
         {"option Limit strength=yes", "Error (not 0 or 1): option Limit strength=yes\n"},
-        {"option Strength Elo=799", "Error (out of range 800..1700): option Strength Elo=799\n"},
+        {"option Strength Elo=799", "Error (out of range 800..1750): option Strength Elo=799\n"},
         {"option Strength Elo=1200.5", "Error (not a number): option Strength Elo=1200.5\n"},
         {"option Elo=1200", "Error (unknown option): option Elo=1200\n"},
         {"option Threads=4", "Error (unknown option): option Threads=4\n"},
@@ -239,7 +239,7 @@ TEST(FrontProtocol, OptionsLastForTheSession) {
              {"Time adjust -spin 60", "Time adjust -spin 95"},
              {"Skill Level -spin 20", "Skill Level -spin 4"},
              {"Limit strength -check 0", "Limit strength -check 1"},
-             {"Strength Elo -spin 1700", "Strength Elo -spin 900"}}) {
+             {"Strength Elo -spin 1750", "Strength Elo -spin 900"}}) {
         expected.replace(expected.find(change.first), change.first.size(), change.second);
     }
     EXPECT_EQ(out.substr(out.rfind("feature colors=1\n")), expected + Counters);

@@ -94,7 +94,7 @@ TEST(StrengthUci, LimitWithEloWinsOverSkillLevel) {
         std::vector<std::string> options;
         bool weakened;
     } cases[] = {
-        {{"Skill Level value 0", "UCI_LimitStrength value true", "UCI_Elo value 1700"}, false},
+        {{"Skill Level value 0", "UCI_LimitStrength value true", "UCI_Elo value 1750"}, false},
         {{"UCI_Elo value 800", "UCI_LimitStrength value true", "Skill Level value 20"}, true},
         {{"UCI_Elo value 800"}, false},
         {{"Skill Level value 3"}, true},

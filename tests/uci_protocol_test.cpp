@@ -27,7 +27,7 @@ const char* const Handshake =
     "option name Move Overhead type spin default 30 min 0 max 5000\n"
     "option name UCI_AnalyseMode type check default false\n"
     "option name UCI_LimitStrength type check default false\n"
-    "option name UCI_Elo type spin default 1700 min 800 max 1700\n"
+    "option name UCI_Elo type spin default 1750 min 800 max 1750\n"
     "option name Skill Level type spin default 20 min 0 max 20\n"
     "uciok\n";
 
@@ -156,9 +156,9 @@ TEST(UciHandshake, OptionsAreCheckedAndAppliedOrRefusedWhole) {
          "info string UCI_LimitStrength: value '1' is neither true nor false; it stays true\n"},
         {"setoption name UCI_Elo value 1200", ""},
         {"setoption name UCI_Elo value 799",
-         "info string UCI_Elo: value 799 is out of range 800..1700; it stays 1200\n"},
-        {"setoption name uci_elo value 1701",
-         "info string UCI_Elo: value 1701 is out of range 800..1700; it stays 1200\n"},
+         "info string UCI_Elo: value 799 is out of range 800..1750; it stays 1200\n"},
+        {"setoption name uci_elo value 1751",
+         "info string UCI_Elo: value 1751 is out of range 800..1750; it stays 1200\n"},
         {"setoption name UCI_Elo value strong", "info string UCI_Elo: value 'strong' is not a number; it stays 1200\n"},
         {"setoption name UCI_LimitStrength value false", ""},
         {"setoption name Skill Level value 20", ""},
