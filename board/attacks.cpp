@@ -1,8 +1,8 @@
 // Attack, check and pin detection.
 #include "board/attacks.h"
 
+#include "board/geometry.h"
 #include "checks.h"
-#include "eval/geometry.h"
 
 // Colour value (1 White, 0 Black) of a colour argument where anything but 1 means Black.
 static inline int ColourOf(int colour) { return colour == 1 ? 1 : 0; }

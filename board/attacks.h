@@ -1,7 +1,7 @@
 // Attack, check and pin detection, and the ray and pin helpers every board routine shares.
 #pragma once
 
-#include "include/position.h"
+#include "positionrecord.h"
 
 // First occupied square along a 0-terminated ray, or NoSquare when the ray ends first.
 inline Square FirstOccupied(const Position& position, const Square* ray) {

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/geometry.h"
+#include "board/hashkeys.h"
 #include "board/legality.h"
 #include "board/position.h"
 #include "checks.h"
 #include "decimal.h"
-#include "eval/geometry.h"
-#include "eval/hashkeys.h"
 
 // Skips blanks and tabs.
 static const char* SkipBlanks(const char* s) {

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "position.h"
+#include "board/position.h"
 
 // The parts of a FEN that were harmless to play from and left out, each named by one text.
 constexpr int MaxFenDrops = 8;

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "board/attacks.h"
+#include "board/geometry.h"
 #include "checks.h"
 #include "coreoutput.h"
-#include "eval/geometry.h"
 
 bool ShortCastleAllowed(Position& pos) {
     const int side = pos.sideToMove;

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "include/position.h"
+#include "positionrecord.h"
 
 // True when the king may step along step onto a cell holding q as far as the checks allow (d0, d1: the
 // checkers' directions from the king, 0 for none): an empty cell off the checking lines, or an enemy piece

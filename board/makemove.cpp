@@ -3,12 +3,12 @@
 
 #include <cstddef>
 
+#include "board/geometry.h"
+#include "board/hashkeys.h"
 #include "board/moveformat.h"
 #include "board/position.h"
 #include "checks.h"
 #include "eval/evaltables.h"
-#include "eval/geometry.h"
-#include "eval/hashkeys.h"
 #include "settings.h"
 
 // Keys of a code that selects no table: after the error line such a piece changes no key.

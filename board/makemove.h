@@ -1,7 +1,7 @@
 // Making and unmaking moves with incremental key, sums and per-ply state.
 #pragma once
 
-#include "position.h"
+#include "board/position.h"
 
 // Plays a legal move of the side to move.
 void MakeMove(Position& pos, const Move& m);

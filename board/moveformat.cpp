@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "eval/geometry.h"
+#include "board/geometry.h"
+#include "board/position.h"
 #include "gamecontrol.h"
-#include "position.h"
 
 // Lower-case letter of a promotion piece, so that a reader can tell an underpromotion from a queen.
 static char PromotionLetter(Piece promotion) {

@@ -1,7 +1,7 @@
 // Move texts: the seven-character display form, and the UCI form.
 #pragma once
 
-#include "position.h"
+#include "board/position.h"
 
 // Renders the move (before it is played) into out, seven characters and a terminating zero. A capture is
 // marked 'x' when the engine moves outside force mode, '-' otherwise.

@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "board/geometry.h"
 #include "board/legality.h"
 #include "checks.h"
 #include "coreoutput.h"
-#include "eval/geometry.h"
 #include "fatal.h"
 
 // Capacity of a list block, which the generators write into directly. A colour has at most 16 pieces, each with at most 27 moves (a queen) and the

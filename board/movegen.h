@@ -1,7 +1,7 @@
 // Legal move generation into counted heap lists.
 #pragma once
 
-#include "position.h"
+#include "board/position.h"
 
 // Released list blocks kept for reuse (the search takes and releases a list at almost every node), and the
 // counts of the lists handed out. Each search, and the front ends' game, has its own.

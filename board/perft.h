@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "board/movegen.h"
-#include "position.h"
+#include "board/position.h"
 
 // Leaves of the tree depth plies deep from the current position (1 at depth 0); the position is left as it was.
 uint64_t Perft(Position& pos, MoveLists& lists, int depth);

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/hashkeys.h"
 #include "checks.h"
 #include "eval/evaltables.h"
-#include "eval/hashkeys.h"
 #include "settings.h"
 
 void CopyPosition(Position& to, const Position& from) {

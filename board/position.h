@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "include/position.h"
+#include "positionrecord.h"
 
 // Copies the record from into to: every field, and the per-ply stacks as far as they hold anything read
 // again (the plies played and the move texts kept for reuse).

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "position.h"
+#include "positionrecord.h"
 
 // evalTable type order.
 enum EvalType { EvalKing = 0, EvalQueen, EvalRook, EvalBishop, EvalKnight, EvalPawn, EvalTypeCount };

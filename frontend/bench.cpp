@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "board/fen.h"
+#include "board/hashkeys.h"
 #include "board/moveformat.h"
 #include "coreoutput.h"
-#include "eval/hashkeys.h"
 #include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 #include "search/alphabeta.h"

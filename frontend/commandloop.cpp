@@ -17,7 +17,6 @@
 #include "frontend/echo.h"
 #include "frontend/edit.h"
 #include "frontend/gamesetup.h"
-#include "frontend/history.h"
 #include "frontend/input.h"
 #include "frontend/lineword.h"
 #include "frontend/listen.h"
@@ -25,9 +24,10 @@
 #include "frontend/result.h"
 #include "frontend/rootmoves.h"
 #include "frontend/uci.h"
+#include "frontend/undo.h"
 #include "frontend/xboardoptions.h"
 #include "gamecontrol.h"
-#include "position.h"
+#include "positionrecord.h"
 #include "search/think.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
@@ -309,8 +309,9 @@ static void CommandMemory(const char* args) {
         game.hashSizeBits = MemoryBits(megabytes);
 }
 
-// "cores N": the search's thread count from the next search on, unless the configuration file's "threads"
-// key chose one; a count outside 1 .. MaxSearchThreads or no number is refused and the count stays.
+// "cores N": the search's thread count from the next search on, unless the dialog's Threads or the
+// configuration file's "threads" key chose one; a count outside 1 .. MaxSearchThreads or no number is refused
+// and the count stays.
 static void CommandCores(const char* args) {
     int64_t threads = 0;
     char given[32] = "";
@@ -321,7 +322,7 @@ static void CommandCores(const char* args) {
                RequestedSearchThreads(), EscapedEcho(given).c_str());
         return;
     }
-    if (!settings.threadsFromFile) RequestSearchThreads(static_cast<int>(threads));
+    if (!settings.threadsFromFile && !game.threadsChosen) RequestSearchThreads(static_cast<int>(threads));
 }
 
 // "ics HOST" turns the relay lines on, "ics -" off.

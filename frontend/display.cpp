@@ -1,9 +1,9 @@
 // Board display: a status line and a text diagram of the current position.
 #include "frontend/display.h"
 
-#include "eval/geometry.h"
+#include "board/geometry.h"
 #include "frontend/gamesetup.h"
-#include "position.h"
+#include "positionrecord.h"
 
 #include <cstdio>
 #include <cstring>

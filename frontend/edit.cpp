@@ -1,13 +1,13 @@
 // Position editing: the edit-mode lines and the piece texts they carry.
 #include "frontend/edit.h"
 
+#include "board/geometry.h"
 #include "board/legality.h"
 #include "board/position.h"
-#include "eval/geometry.h"
 #include "frontend/gamesetup.h"
 #include "frontend/input.h"
 #include "gamecontrol.h"
-#include "position.h"
+#include "positionrecord.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,11 +1,11 @@
 // New-game set-up: configuration, keys, tables, the start position and the transposition table.
 #include "frontend/gamesetup.h"
 
+#include "board/geometry.h"
+#include "board/hashkeys.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "eval/evaltables.h"
-#include "eval/geometry.h"
-#include "eval/hashkeys.h"
 #include "frontend/config.h"
 #include "frontend/result.h"
 #include "frontend/xboardoptions.h"

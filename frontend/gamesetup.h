@@ -2,7 +2,7 @@
 #pragma once
 
 #include "board/movegen.h"
-#include "position.h"
+#include "positionrecord.h"
 
 extern Position pos;          // the game's record, which the front ends hand to the search
 extern MoveLists gameLists;   // the list blocks of the front ends' own move generation

@@ -3,7 +3,7 @@
 // board and searched until the opponent's move arrives.
 #pragma once
 
-#include "position.h"
+#include "positionrecord.h"
 #include "searchinput.h"
 
 // Prints "stat01: TIME NODES DEPTH MOVESLEFT TOTALMOVES [MOVE]" for the running search (or the last one).

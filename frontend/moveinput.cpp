@@ -7,7 +7,7 @@
 #include "frontend/echo.h"
 #include "frontend/gamesetup.h"
 #include "gamecontrol.h"
-#include "position.h"
+#include "positionrecord.h"
 
 #include <cctype>
 #include <cstdio>

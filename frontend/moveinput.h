@@ -1,7 +1,7 @@
 // Matching a move word against the legal moves.
 #pragma once
 
-#include "position.h"
+#include "positionrecord.h"
 
 // The legal moves of a position in generation order, with the display forms a move word is matched against.
 struct MoveChoices {

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "board/attacks.h"
+#include "board/geometry.h"
+#include "board/hashkeys.h"
 #include "board/moveformat.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "eval/geometry.h"
-#include "eval/hashkeys.h"
 #include "frontend/commandloop.h"
 #include "frontend/gamesetup.h"
 #include "frontend/input.h"
@@ -20,9 +20,10 @@
 #include "frontend/rootmoves.h"
 #include "frontend/xboardoptions.h"
 #include "gamecontrol.h"
-#include "position.h"
+#include "positionrecord.h"
 #include "search/alphabeta.h"
 #include "search/ordering.h"
+#include "search/report.h"
 #include "search/think.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
@@ -49,6 +50,7 @@ static void ResetFrontEndState() {
     memset(wordBuffer, 0, sizeof wordBuffer);
     inputStream = stdin;
     searchInputCheck = XboardSearchInputCheck;   // a UCI session puts its own in place
+    searchReport = nullptr;                      // and its report
     ClearPonderPrediction();
     ResetInputBuffer();
     ResetSessionOptions();

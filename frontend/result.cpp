@@ -7,7 +7,7 @@
 #include "frontend/config.h"
 #include "frontend/gamesetup.h"
 #include "gamecontrol.h"
-#include "position.h"
+#include "positionrecord.h"
 #include "search/think.h"
 
 int32_t resignStreak = 0;

@@ -10,7 +10,7 @@
 #include "frontend/moveinput.h"
 #include "frontend/uci.h"
 #include "gamecontrol.h"
-#include "position.h"
+#include "positionrecord.h"
 #include "search/think.h"
 
 // Whether a set is in force, its moves, and the position it belongs to.

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/hashkeys.h"
 #include "board/movegen.h"
 #include "decimal.h"
-#include "eval/hashkeys.h"
 #include "frontend/bench.h"
 #include "frontend/commandloop.h"
 #include "frontend/config.h"

@@ -25,13 +25,13 @@
 #include "frontend/gamesetup.h"
 #include "frontend/input.h"
 #include "frontend/result.h"
+#include "frontend/ucireport.h"
 #include "gamecontrol.h"
-#include "position.h"
+#include "positionrecord.h"
 #include "search/think.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
-#include "search/uciinfo.h"
 #include "searchinput.h"
 #include "settings.h"
 #include "version.h"
@@ -866,6 +866,7 @@ void UciSession() {
     searching = stopRequested = pondering = quitRequested = endOfInput = 0;
     game.uciMode = 1;
     searchInputCheck = UciSearchInputCheck;
+    searchReport = &uciSearchReport;
     game.xboardMode = 1;     // no console prompt
     game.postThinking = 0;   // none of the xboard thinking texts
     // The line end closes the prompt printed at start-up, so that every UCI line stands alone.

@@ -16,15 +16,15 @@
 #include <cstring>
 #include <vector>
 
+#include "board/hashkeys.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "eval/hashkeys.h"
 #include "frontend/gamesetup.h"
 #include "frontend/input.h"
 #include "frontend/reset.h"
 #include "frontend/startup.h"
 #include "gamecontrol.h"
-#include "position.h"
+#include "positionrecord.h"
 #include "search/alphabeta.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"

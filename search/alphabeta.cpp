@@ -14,10 +14,10 @@
 #include "gamecontrol.h"
 #include "search/ordering.h"
 #include "search/quiescence.h"
+#include "search/report.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
-#include "search/uciinfo.h"
 #include "searchinput.h"
 #include "settings.h"
 
@@ -132,7 +132,7 @@ static inline bool PollStopsSearch(SearchWorker& w) {
         PublishHelperNodes(w);
         return false;
     }
-    if (game.uciMode) PrintUciProgress(w);
+    if (searchReport != nullptr) searchReport->progress(w);
     if (!HardDeadlineReached() && !InputStopsSearch()) return false;
     SetStop(w, 1);
     return true;

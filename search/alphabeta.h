@@ -1,7 +1,7 @@
 // The node search.
 #pragma once
 
-#include "position.h"
+#include "positionrecord.h"
 #include "search/variation.h"
 #include "search/worker.h"
 

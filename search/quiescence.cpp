@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "board/attacks.h"
+#include "board/geometry.h"
 #include "board/legality.h"
 #include "board/makemove.h"
 #include "board/moveformat.h"
 #include "board/movegen.h"
 #include "eval/evaltables.h"
-#include "eval/geometry.h"
 #include "search/ordering.h"
 #include "search/strength.h"
 #include "search/timecontrol.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "position.h"
+#include "positionrecord.h"
 #include "settings.h"
 
 // A level in hundredths of a skill level: the finer scale that a rating maps to.

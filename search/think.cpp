@@ -5,21 +5,21 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "board/hashkeys.h"
 #include "board/makemove.h"
 #include "board/moveformat.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "coreoutput.h"
 #include "eval/evaltables.h"
-#include "eval/hashkeys.h"
 #include "gamecontrol.h"
 #include "search/ordering.h"
 #include "search/quiescence.h"
+#include "search/report.h"
 #include "search/strength.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
-#include "search/uciinfo.h"
 #include "searchinput.h"
 #include "settings.h"
 
@@ -42,11 +42,13 @@ static int ThinkingScore(int score) {
 }
 
 // One thinking line for iteration d with the given score and the first root record's variation; in a UCI
-// session an "info" line, which also tells whether the score is a bound.
-static void PrintThinkingLine(SearchWorker& w, int d, int score, const PathMove* line, int bound = BoundExact) {
+// session the report's line, which also tells whether the score is a bound and, when lineNumber > 0, the
+// line's rank among several.
+static void PrintThinkingLine(SearchWorker& w, int d, int score, const PathMove* line, int bound = BoundExact,
+                              int lineNumber = 0) {
     if (w.silent) return;
     if (game.uciMode) {
-        PrintUciInfo(w, d, score, bound, line);
+        if (searchReport != nullptr) searchReport->line(w, d, score, bound, line, lineNumber);
         return;
     }
     if (!game.postThinking) return;
@@ -289,7 +291,7 @@ static void SearchRootMoves(SearchWorker& w, RootSearch& root, int d) {
         int shown = 0;
         if (!w.silent) {
             NoteRootMove(d, root.offset + i, root.offset + root.count, root.records[i]);
-            if (game.uciMode) PrintUciCurrentMove(root.list[i], root.offset + i + 1);
+            if (searchReport != nullptr) searchReport->currentMove(root.list[i], root.offset + i + 1);
         }
         MakeSearchMove(w, root.list[i]);
         if (i == 0) SearchFirstRootMove(w, root, d);
@@ -390,8 +392,7 @@ static void SortLines(RootSearch& root, int* scores, int n) {
 // The first n lines of iteration d together, best first: UCI lines "multipv 1" .. n, or thinking lines.
 static void PrintRootLines(SearchWorker& w, const RootSearch& root, const int* scores, int n, int d) {
     for (int j = 0; j < n; j++) {
-        if (game.uciMode) PrintUciInfo(w, d, scores[j], BoundExact, root.records[j], j + 1);
-        else PrintThinkingLine(w, d, scores[j], root.records[j]);
+        PrintThinkingLine(w, d, scores[j], root.records[j], BoundExact, j + 1);
     }
 }
 
@@ -579,8 +580,8 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
         if (requested > 1) SearchRootLines(w, root, lines, d);
         else SearchRootMoves(w, root, d);
         if (!w.silent) {
-            if (game.uciMode && !StopRequested(w) && requested == 1)
-                PrintUciIterationEnd(w, d, root.current, root.records[0]);
+            if (searchReport != nullptr && !StopRequested(w) && requested == 1)
+                searchReport->iterationEnd(w, d, root.current, root.records[0]);
             iterationSeconds = ElapsedSeconds();
         }
         CreditBestRootMove(w, root.list[0], d);

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/geometry.h"
+#include "board/hashkeys.h"
 #include "board/movegen.h"
 #include "checks.h"
 #include "coreoutput.h"
-#include "eval/geometry.h"
-#include "eval/hashkeys.h"
 #include "fatal.h"
 #include "gamecontrol.h"
 #include "search/worker.h"

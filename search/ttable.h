@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "position.h"
+#include "positionrecord.h"
 
 enum TtFlag : uint8_t { TtEmpty = 0, TtExact = 1, TtUpperBound = 2, TtLowerBound = 3 };
 

@@ -7,7 +7,7 @@
 
 #include "coreoutput.h"
 #include "fatal.h"
-#include "position.h"
+#include "positionrecord.h"
 
 PathMove* NewPathMove(PathPool& pool, const char* text, const Move& move) {
     PathMove* record = pool.freeRecords;

@@ -1,7 +1,7 @@
 // Principal variations: the pooled records of a line and their printing.
 #pragma once
 
-#include "position.h"
+#include "positionrecord.h"
 
 // One record of a principal variation.
 struct PathMove {

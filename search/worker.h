@@ -5,7 +5,7 @@
 
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "position.h"
+#include "positionrecord.h"
 #include "search/ttable.h"
 #include "search/variation.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "eval/hashkeys.h"
+#include "board/hashkeys.h"
 #include "frontend/gamesetup.h"
 
 // Runs SetupFromFen with its output swallowed.

@@ -1,8 +1,8 @@
 // Making and unmaking moves: key, castling rights, sums, promotions, list order and the move-text reuse.
 #include "board_support.h"
 
+#include "board/hashkeys.h"
 #include "board/moveformat.h"
-#include "eval/hashkeys.h"
 #include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 #include "settings.h"

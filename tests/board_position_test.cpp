@@ -1,7 +1,7 @@
 // The position record's set-up routines: ClearPosition and PlacePiece.
 #include "board_support.h"
 
-#include "eval/hashkeys.h"
+#include "board/hashkeys.h"
 #include "frontend/gamesetup.h"
 
 TEST(BoardPosition, ClearPositionEmptiesTheBoardAndWritesANewline) {

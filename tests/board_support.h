@@ -8,14 +8,14 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
+#include "board/geometry.h"
 #include "board/legality.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "eval/evaltables.h"
-#include "eval/geometry.h"
 #include "frontend/gamesetup.h"
-#include "position.h"
+#include "positionrecord.h"
 
 // Square from its name, "e4".
 inline Square Sq(const char* name) { return MakeSquare(name[0] - 'a' + 1, name[1] - '0'); }

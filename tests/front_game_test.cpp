@@ -14,7 +14,7 @@
 #include "frontend/gamesetup.h"
 #include "frontend/input.h"
 #include "gamecontrol.h"
-#include "position.h"
+#include "positionrecord.h"
 
 TEST(FrontGame, EngineAnswersTheOpponentsMove) {
     EngineRun r = RunEngine({"xboard", "new", "sd 2", "e2e4"}, {"-hash-3", "-seed", "1"});

@@ -1,12 +1,12 @@
 // The new-game initialisation: start position, piece lists, key, material and the scaling it leaves behind.
 #include <gtest/gtest.h>
 
+#include "board/geometry.h"
+#include "board/hashkeys.h"
 #include "eval/evaltables.h"
-#include "eval/geometry.h"
-#include "eval/hashkeys.h"
 #include "frontend/gamesetup.h"
 #include "gamecontrol.h"
-#include "position.h"
+#include "positionrecord.h"
 
 // XOR of the 32 piece keys and the four castling keys, from the board.
 static HashKey StartKeyFromBoard() {

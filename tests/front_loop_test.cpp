@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <string>
 
-#include "eval/hashkeys.h"
+#include "board/hashkeys.h"
 #include "frontend/commandloop.h"
 #include "frontend/gamesetup.h"
 #include "frontend/input.h"
 #include "frontend/startup.h"
 #include "gamecontrol.h"
-#include "position.h"
+#include "positionrecord.h"
 #include "search/worker.h"
 #include "settings.h"
 

@@ -12,7 +12,7 @@
 #include "frontend/gamesetup.h"
 #include "frontend/result.h"
 #include "gamecontrol.h"
-#include "position.h"
+#include "positionrecord.h"
 #include "settings.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "board/hashkeys.h"
 #include "board/position.h"
 #include "engine_process.h"
-#include "eval/hashkeys.h"
 #include "frontend/commandloop.h"
 #include "frontend/gamesetup.h"
 #include "frontend/input.h"

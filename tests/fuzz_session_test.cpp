@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine_process.h"
-#include "position.h"
+#include "positionrecord.h"
 
 // A step of the session: lines to send, then texts that must follow in the output, in this order.
 struct SessionStep {

@@ -4,13 +4,13 @@
 #include "test_support.h"
 
 #include "board/fen.h"
+#include "board/geometry.h"
 #include "board/moveformat.h"
-#include "eval/geometry.h"
 #include "frontend/display.h"
 #include "frontend/gamesetup.h"
 #include "frontend/moveinput.h"
 #include "gamecontrol.h"
-#include "position.h"
+#include "positionrecord.h"
 
 #include <cstdio>
 #include <string>

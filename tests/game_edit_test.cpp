@@ -8,7 +8,7 @@
 #include "frontend/input.h"
 #include "frontend/moveinput.h"
 #include "gamecontrol.h"
-#include "position.h"
+#include "positionrecord.h"
 
 #include <algorithm>
 #include <cstdio>

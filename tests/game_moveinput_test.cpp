@@ -10,7 +10,7 @@
 #include "frontend/gamesetup.h"
 #include "frontend/moveinput.h"
 #include "gamecontrol.h"
-#include "position.h"
+#include "positionrecord.h"
 
 #include <cstring>
 #include <string>

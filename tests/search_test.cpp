@@ -11,11 +11,11 @@
 
 #include "board/attacks.h"
 #include "board/fen.h"
+#include "board/hashkeys.h"
 #include "board/makemove.h"
 #include "board/moveformat.h"
 #include "board/movegen.h"
 #include "eval/evaltables.h"
-#include "eval/hashkeys.h"
 #include "frontend/gamesetup.h"
 #include "gamecontrol.h"
 #include "search/alphabeta.h"

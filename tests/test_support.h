@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "eval/hashkeys.h"
+#include "board/hashkeys.h"
 
 #include "frontend/commandloop.h"
 #include "frontend/gamesetup.h"

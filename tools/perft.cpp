@@ -14,7 +14,7 @@
 #include "board/movegen.h"
 #include "board/perft.h"
 #include "frontend/gamesetup.h"
-#include "position.h"
+#include "positionrecord.h"
 
 static int savedStdout = -1;
 

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "position.h"
+#include "positionrecord.h"
 
 extern HashKey pawnHashTable[2][SquareCount];
 extern HashKey knightHashTable[2][SquareCount];

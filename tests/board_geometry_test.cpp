@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "board/geometry.h"
+#include "board/hashkeys.h"
 #include "eval/evaltables.h"
-#include "eval/geometry.h"
-#include "eval/hashkeys.h"
 #include "frontend/gamesetup.h"
 
 // Square from its name, "e4".

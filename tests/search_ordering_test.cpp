@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frontend/gamesetup.h"
-#include "position.h"
+#include "positionrecord.h"
 #include "search/ordering.h"
 
 #include "search/worker.h"

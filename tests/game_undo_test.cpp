@@ -5,17 +5,17 @@
 
 #include "board/fen.h"
 #include "frontend/gamesetup.h"
-#include "frontend/history.h"
 #include "frontend/moveinput.h"
+#include "frontend/undo.h"
 #include "gamecontrol.h"
-#include "position.h"
+#include "positionrecord.h"
 
 #include <cstdio>
 #include <string>
 
 namespace {
 
-class GameHistory : public ::testing::Test {
+class GameUndo : public ::testing::Test {
 protected:
     void SetUp() override {
         QuietInitAll();
@@ -42,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(GameHistory, UndoAndRemoveAfterAGameBegunByWhite) {
+TEST_F(GameUndo, UndoAndRemoveAfterAGameBegunByWhite) {
     HashKey start = pos.hashKeyHistory[0];
     Play({"e2e4", "e7e5"});
     EXPECT_EQ(Take(""), "Undoing move 1... e7-e5 \n");
@@ -57,7 +57,7 @@ TEST_F(GameHistory, UndoAndRemoveAfterAGameBegunByWhite) {
     EXPECT_EQ(pos.board[MakeSquare(5, 7)], Black | Pawn);
 }
 
-TEST_F(GameHistory, GameBegunByBlackNumbersBlacksMoveFirst) {
+TEST_F(GameUndo, GameBegunByBlackNumbersBlacksMoveFirst) {
     char error[128] = "";
     ASSERT_TRUE(SetupFromFen(pos, "4k3/4p3/8/8/8/8/4P3/4K3 b - - 0 1", error, sizeof error)) << error;
     Play({"e7e6", "e2e3", "e8d8"});
@@ -66,7 +66,7 @@ TEST_F(GameHistory, GameBegunByBlackNumbersBlacksMoveFirst) {
     EXPECT_EQ(pos.sideToMove, Black);
 }
 
-TEST_F(GameHistory, CountsBeyondTheGameOrBelowOneAndNonNumbers) {
+TEST_F(GameUndo, CountsBeyondTheGameOrBelowOneAndNonNumbers) {
     EXPECT_EQ(Take(""), "ERROR: no moves to take back\n");
     Play({"d2d4"});
     // More than played: all of them.
@@ -83,7 +83,7 @@ TEST_F(GameHistory, CountsBeyondTheGameOrBelowOneAndNonNumbers) {
     EXPECT_EQ(Take("99"), "Undoing move 1... d7-d5 \nUndoing move 1. d2-d4 \n");
 }
 
-TEST_F(GameHistory, TakeBackLeavesTheLoopStateAlone) {
+TEST_F(GameUndo, TakeBackLeavesTheLoopStateAlone) {
     Play({"e2e4", "e7e5"});
     game.moveNumber = 2;
     game.engineSide = White;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "eval/hashkeys.h"
+#include "board/hashkeys.h"
 #include "frontend/gamesetup.h"
 
 TEST(EvalRandom, SequenceMatchesTheLibraryGenerator) {

@@ -1,5 +1,5 @@
 // Zobrist keys: the 48-bit generator, drawing, the uniqueness check and the table choice by piece code.
-#include "eval/hashkeys.h"
+#include "board/hashkeys.h"
 #include "coreoutput.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Board geometry tables, move-code tables and pieceChar.
 #pragma once
 
-#include "position.h"
+#include "positionrecord.h"
 
 extern const int16_t knightOffsets[8];
 extern const int16_t bishopDirections[4];

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/geometry.h"
 #include "board/movegen.h"
-#include "eval/geometry.h"
 #include "frontend/gamesetup.h"
 #include "gamecontrol.h"
-#include "position.h"
+#include "positionrecord.h"
 #include "search/alphabeta.h"
 #include "search/think.h"
 #include "search/ttable.h"

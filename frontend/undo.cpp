@@ -1,9 +1,9 @@
 // Take-back: undoing the last moves of the game and reporting each one.
-#include "frontend/history.h"
+#include "frontend/undo.h"
 
 #include "board/makemove.h"
 #include "frontend/gamesetup.h"
-#include "position.h"
+#include "positionrecord.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // UCI search output: the scores and "info" lines of a search.
-#include "search/uciinfo.h"
+#include "frontend/ucireport.h"
 
 #include <cstdio>
 #include <cstring>
@@ -40,7 +40,9 @@ static int Centipawns(int value) {
     return (scaled >= 0 ? scaled + half : scaled - half) / EnginePawnScore;
 }
 
-void FormatUciScore(int value, char* out, int size) {
+// Writes the score as "cp X" (hundredths of a pawn) or "mate N" (mate given d plies away: (d + 1) / 2;
+// mated: -(d / 2)).
+static void FormatUciScore(int value, char* out, int size) {
     if (value > MateThreshold || value < -MateThreshold) {
         snprintf(out, static_cast<size_t>(size), "mate %d", MateDistanceMoves(value));
     } else {
@@ -66,7 +68,9 @@ static size_t AppendLegalVariation(const SearchWorker& w, const PathMove* line, 
     return length;
 }
 
-void PrintUciInfo(SearchWorker& w, int depth, int value, int bound, const PathMove* line, int lineNumber) {
+// Prints one "info" line for iteration depth with the given score and the variation that starts at line, up to
+// its first move that is not legal where it is played; lineNumber > 0 adds "multipv N".
+static void PrintUciInfo(SearchWorker& w, int depth, int value, int bound, const PathMove* line, int lineNumber) {
     char score[32];
     FormatUciScore(value, score, sizeof score);
     const int64_t now = ReadClockMs();
@@ -97,14 +101,16 @@ void PrintUciInfo(SearchWorker& w, int depth, int value, int bound, const PathMo
     lastFirstMove = line != nullptr ? line->move : Move{0, 0, 0, 0, 0};
 }
 
-void PrintUciCurrentMove(const Move& move, int number) {
+// "info currmove M currmovenumber N" for a root move, once the search has run for more than a second.
+static void PrintUciCurrentMove(const Move& move, int number) {
     if (ReadClockMs() - searchStartMs <= ProgressAfterMs) return;
     char text[6];
     FormatUciMove(move, text);
     CorePrintf("info currmove %s currmovenumber %d\n", text, number);
 }
 
-void PrintUciProgress(SearchWorker& w) {
+// The nodes, time and table fill, when no line has shown the fill for a second.
+static void PrintUciProgress(SearchWorker& w) {
     const int64_t now = ReadClockMs();
     const int64_t since = lastFillLineMs > searchStartMs ? lastFillLineMs : searchStartMs;
     if (now - since < FillLineIntervalMs) return;
@@ -117,8 +123,12 @@ void PrintUciProgress(SearchWorker& w) {
                SampleFillPermille());
 }
 
-void PrintUciIterationEnd(SearchWorker& w, int depth, int value, const PathMove* line) {
+// Prints the iteration's line unless the last line printed already showed the same depth, exact score and
+// first move.
+static void PrintUciIterationEnd(SearchWorker& w, int depth, int value, const PathMove* line) {
     const Move first = line != nullptr ? line->move : Move{0, 0, 0, 0, 0};
     if (lastDepth == depth && lastBound == BoundExact && lastValue == value && MoveEquals(lastFirstMove, first)) return;
-    PrintUciInfo(w, depth, value, BoundExact, line);
+    PrintUciInfo(w, depth, value, BoundExact, line, 0);
 }
+
+const SearchReport uciSearchReport = {PrintUciInfo, PrintUciCurrentMove, PrintUciProgress, PrintUciIterationEnd};

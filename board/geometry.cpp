@@ -1,5 +1,5 @@
 // Geometry and move-code tables and pieceChar.
-#include "eval/geometry.h"
+#include "board/geometry.h"
 
 #include <cstring>
 

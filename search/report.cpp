@@ -1,0 +1,4 @@
+// The report interface's current supplier.
+#include "search/report.h"
+
+const SearchReport* searchReport = nullptr;
