@@ -560,10 +560,11 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
     lines.depth = 0;
     int endIteration = maxDepth <= 0 ? 1 : maxDepth + 1;
     double iterationSeconds = -1.0;
+    // The drive is set before the helpers start, and cleared once they have stopped, so that all see it.
+    if (weak.driveMate) mateDriveColour = w.pos.sideToMove;
     // A weakened search runs alone: its strength is that of its node cap, whatever the thread count.
     if (!w.silent && !weak.active) StartHelpers(w, depth);
     const uint32_t givenNodeLimit = nodeLimit;
-    if (weak.driveMate) mateDriveColour = w.pos.sideToMove;
     const int firstDepth = maxDepth > 1 + w.depthOffset ? 1 + w.depthOffset : 1;
     for (int d = firstDepth; d <= maxDepth; d++) {
         endIteration = d;
@@ -598,9 +599,11 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
 
     // 15. Finish, the helpers stopped first so that the counts are complete.
     if (!w.silent && !weak.active) StopHelpers();
-    nodeLimit = givenNodeLimit;
-    mateDriveColour = -1;
-    if (weak.active) PickWeakenedMove(w, root, lines, weak);
+    if (weak.driveMate) mateDriveColour = -1;
+    if (weak.active) {
+        nodeLimit = givenNodeLimit;
+        PickWeakenedMove(w, root, lines, weak);
+    }
     FinishThinking(w, root, endIteration, iterationSeconds, resultMove, score);
 }
 
