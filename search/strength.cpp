@@ -12,7 +12,7 @@ struct LevelRating {
     int32_t elo;
 };
 static const LevelRating levelRatings[] = {
-    {0, 650}, {650, 705}, {850, 923}, {900, 1024}, {1000, 1190}, {1900, 1660}, {FullLevel, MaxLimitedElo},
+    {0, 650}, {650, 725}, {815, 965}, {890, 1073}, {1000, 1190}, {1900, 1660}, {FullLevel, MaxLimitedElo},
 };
 static const int LevelRatingCount = static_cast<int>(sizeof levelRatings / sizeof levelRatings[0]);
 
