@@ -36,9 +36,9 @@ bool InputStopsSearch() {
     return true;
 }
 
-// Sets the stop signal once the nodes counted since nodeBase reach the node limit (all ones: no limit).
+// Sets the stop signal once the nodes counted since nodeBase reach the search's node limit (all ones: none).
 static inline void NodeLimitTest(SearchWorker& w) {
-    if (nodeLimit != 0xffffffffu && w.nodes - w.nodeBase >= nodeLimit) SetStop(w, 1);
+    if (w.nodeLimit != 0xffffffffu && w.nodes - w.nodeBase >= w.nodeLimit) SetStop(w, 1);
 }
 
 // True when the position repeats an earlier one since the last irreversible move, or 100 plies have passed.

@@ -43,7 +43,7 @@ int16_t StandPat(SearchWorker& w, int ttDepth, int ttValueIn, int ttFlag, uint32
     if (w.pos.checkCount != 0) return -ScoreInfinite;
     // 6. Static evaluation.
     int eval = StaticEval(w.pos);
-    if (mateDriveColour >= 0) eval += MateDriveBonus(w.pos);
+    if (w.mateDriveColour >= 0) eval += MateDriveBonus(w.pos, w.mateDriveColour);
     // 7. Refinement by a table entry of any depth.
     if (ttValue && ttDepth != -1) {
         if (keepMethod == KeepBigAll) {

@@ -25,8 +25,6 @@ static constexpr int32_t MarginAtZero = 160;
 static constexpr int32_t ThreeLinesFrom = 1000;
 static constexpr int32_t TwoLinesFrom = 1500;
 
-int mateDriveColour = -1;
-
 // Mate drive weights: per step of the bare king from the centre, and per step the kings come closer.
 static constexpr int EdgeWeight = 10;
 static constexpr int ApproachWeight = 4;
@@ -70,14 +68,14 @@ Weakening WeakeningFor(const Position& pos, int32_t level) {
 // Steps of a file or rank (1 to 8) from the four central ones.
 static int FromCentre(int line) { return line <= 4 ? 4 - line : line - 5; }
 
-int MateDriveBonus(const Position& pos) {
-    const Square weak = pos.kingSquare[mateDriveColour ^ 1];
-    const Square strong = pos.kingSquare[mateDriveColour];
+int MateDriveBonus(const Position& pos, int driver) {
+    const Square weak = pos.kingSquare[driver ^ 1];
+    const Square strong = pos.kingSquare[driver];
     const int fileGap = FileOf(weak) > FileOf(strong) ? FileOf(weak) - FileOf(strong) : FileOf(strong) - FileOf(weak);
     const int rankGap = RankOf(weak) > RankOf(strong) ? RankOf(weak) - RankOf(strong) : RankOf(strong) - RankOf(weak);
     const int bonus = EdgeWeight * (FromCentre(FileOf(weak)) + FromCentre(RankOf(weak))) +
                       ApproachWeight * (FarthestKings - fileGap - rankGap);
-    return pos.sideToMove == mateDriveColour ? bonus : -bonus;
+    return pos.sideToMove == driver ? bonus : -bonus;
 }
 
 // A well-mixed 64-bit value of x (the finaliser of splitmix64).

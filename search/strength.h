@@ -19,12 +19,9 @@ struct Weakening {
     bool driveMate;     // the opponent has a bare king: a full-strength search that drives it to the edge
 };
 
-// The colour whose bare-king ending the running search drives toward mate (-1: none). Set by the root.
-extern int mateDriveColour;
-
-// The bonus, from the side to move's view, for mateDriveColour's progress against the bare king: the king
-// near the edge and the kings close together, so that the search finds the mate within the fifty moves.
-int MateDriveBonus(const Position& pos);
+// The bonus, from the side to move's view, for driver's progress against the other side's bare king: that
+// king near the edge and the kings close together, so that the search finds the mate within the fifty moves.
+int MateDriveBonus(const Position& pos, int driver);
 
 // The level, in hundredths (FullLevel: full strength), that the request asks for.
 int32_t RequestedLevel(const StrengthRequest& request);

@@ -561,17 +561,17 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
     int endIteration = maxDepth <= 0 ? 1 : maxDepth + 1;
     double iterationSeconds = -1.0;
     // The drive is set before the helpers start, and cleared once they have stopped, so that all see it.
-    if (weak.driveMate) mateDriveColour = w.pos.sideToMove;
+    if (weak.driveMate) w.mateDriveColour = w.pos.sideToMove;
     // A weakened search runs alone: its strength is that of its node cap, whatever the thread count.
     if (!w.silent && !weak.active) StartHelpers(w, depth);
-    const uint32_t givenNodeLimit = nodeLimit;
+    w.nodeLimit = nodeLimit;
     const int firstDepth = maxDepth > 1 + w.depthOffset ? 1 + w.depthOffset : 1;
     for (int d = firstDepth; d <= maxDepth; d++) {
         endIteration = d;
         // 1. and 2. The root counts as a node; the node limit, the deadline and input stop here.
         w.nodes++;
         w.interiorNodes++;
-        if ((nodeLimit != 0xffffffffu && w.nodes - w.nodeBase >= nodeLimit) ||
+        if ((w.nodeLimit != 0xffffffffu && w.nodes - w.nodeBase >= w.nodeLimit) ||
             (!w.silent && (DeadlineReached() || InputStopsSearch()))) {
             // Stopped at an iteration's start: the best move and score of the last iteration stand.
             SetStop(w, 1);
@@ -587,7 +587,7 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
         }
         CreditBestRootMove(w, root.list[0], d);
         // A weakened search's node cap counts from the end of its first iteration, so every line gets a score.
-        if (weak.active && d == firstDepth && weak.nodeCap < nodeLimit) nodeLimit = weak.nodeCap;
+        if (weak.active && d == firstDepth && weak.nodeCap < w.nodeLimit) w.nodeLimit = weak.nodeCap;
         // 6. and 7. A lost position or a stop ends the search.
         if (!game.analyzeMode && root.current < -MateThreshold) {
             if (!w.silent && game.postThinking) CorePrint("--> Best value loses, stop searching\n");
@@ -599,11 +599,8 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
 
     // 15. Finish, the helpers stopped first so that the counts are complete.
     if (!w.silent && !weak.active) StopHelpers();
-    if (weak.driveMate) mateDriveColour = -1;
-    if (weak.active) {
-        nodeLimit = givenNodeLimit;
-        PickWeakenedMove(w, root, lines, weak);
-    }
+    if (weak.driveMate) w.mateDriveColour = -1;
+    if (weak.active) PickWeakenedMove(w, root, lines, weak);
     FinishThinking(w, root, endIteration, iterationSeconds, resultMove, score);
 }
 
