@@ -50,14 +50,24 @@ int32_t LevelOfElo(int32_t elo) {
 // True when the side not to move has nothing but its king.
 static bool OpponentHasBareKing(const Position& pos) { return pos.pieceCount[pos.sideToMove ^ 1] == 1; }
 
+// True when the side to move has a rook or a queen.
+static bool MoverHasRookOrQueen(const Position& pos) {
+    const uint8_t side = pos.sideToMove;
+    for (int i = 0; i < pos.pieceCount[side]; i++) {
+        if ((pos.pieceList[side][i].piece & OrthogonalSlider) != 0) return true;
+    }
+    return false;
+}
+
 Weakening WeakeningFor(const Position& pos, int32_t level) {
     Weakening weak = {false, 1, 0, 0, false};
-    if (level >= FullLevel) return weak;
-    // A bare king is mated at full strength with the drive, so that every level wins such an ending in time.
-    if (OpponentHasBareKing(pos)) {
+    // Against a bare king every level searches at full strength with the drive, so that it mates in time; full
+    // strength itself takes the drive only with a rook or queen to mate with (other endings search as ever).
+    if (OpponentHasBareKing(pos) && (level < FullLevel || MoverHasRookOrQueen(pos))) {
         weak.driveMate = true;
         return weak;
     }
+    if (level >= FullLevel) return weak;
     weak.active = true;
     weak.lines = level < ThreeLinesFrom ? 4 : (level < TwoLinesFrom ? 3 : 2);
     weak.nodeCap = static_cast<uint32_t>(NodeCapAtZero * std::exp2(level / LevelsPerDoubling));

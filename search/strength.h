@@ -27,7 +27,7 @@ int MateDriveBonus(const Position& pos, int driver);
 int32_t RequestedLevel(const StrengthRequest& request);
 // The level, in hundredths, that plays at the given rating (clamped to the ratings offered).
 int32_t LevelOfElo(int32_t elo);
-// The weakening of a search of pos at level: none at full strength; none, but the mate drive, below it when
+// The weakening of a search of pos at level: none at full strength; at every level none but the mate drive when
 // the opponent has a bare king.
 Weakening WeakeningFor(const Position& pos, int32_t level);
 // The line to play among count lines scored best first: line 0 when its score is a mate score, else the

@@ -161,14 +161,14 @@ TEST(StrengthUci, WeakenedSearchAnswersPromptlyAndNeverOutstaysItsTime) {
     StopEngine(e);
 }
 
-// King and queen or king and rook against a bare king: a weakened engine mates a full-strength defender before
-// the fifty-move rule ends the game, from each start, at the lowest level and a middle one.
-TEST(StrengthUci, MatesTheBareKingWithinFiftyMovesAtLowLevels) {
+// King and queen or king and rook against a bare king: the engine mates a full-strength defender before the
+// fifty-move rule ends the game, from each start, at the lowest level, a middle one and full strength.
+TEST(StrengthUci, MatesTheBareKingWithinFiftyMovesAtEveryLevel) {
     const char* const starts[] = {
         "8/8/8/3k4/8/8/8/R3K3 w - - 0 1", "7k/8/8/8/8/8/8/KR6 w - - 0 1",   "8/8/2k5/8/8/5K2/8/7R w - - 0 1",
         "8/8/8/8/4k3/8/8/3QK3 w - - 0 1", "8/1k6/8/8/8/8/6K1/q7 b - - 0 1",
     };
-    for (const char* level : {"0", "10"}) {
+    for (const char* level : {"0", "10", "20"}) {
         for (const char* fen : starts) {
             EngineProcess attacker = StartUciWith({std::string("Skill Level value ") + level});
             EngineProcess defender = StartUciWith({});
