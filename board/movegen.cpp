@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "board/bitboards.h"
 #include "board/geometry.h"
 #include "board/legality.h"
 #include "checks.h"
@@ -124,9 +125,8 @@ static Move* GenerateKingMoves(Position& pos, Square s, Move* out, bool captures
     const int opp = c ^ 1;
     const int d0 = pos.checkers[0].direction;
     const int d1 = pos.checkers[1].direction;
-    const Square king = pos.kingSquare[c];
-    // 1. Lift the king so that the squares behind it along a checking line count as attacked.
-    pos.board[king] = 0;
+    // 1. The occupancy without the king, so that the squares behind it along a checking line count as attacked.
+    const Bitboard occ = Occupied(pos) ^ SquareBit(pos.kingSquare[c]);
     // 2. Orthogonal neighbours, then diagonal ones.
     for (int pass = 0; pass < 2; pass++) {
         for (int d = 0; d < 4; d++) {
@@ -135,7 +135,7 @@ static Move* GenerateKingMoves(Position& pos, Square s, Move* out, bool captures
             const int e = pass == 0 ? rookDirections[d] : bishopDirections[d];
             const Piece q = pos.board[t];
             if (capturesOnly && q == 0) continue;
-            if (!KingStepPassesChecks(q, e, c, d0, d1) || IsAttacked(pos, t, opp)) continue;
+            if (!KingStepPassesChecks(q, e, c, d0, d1) || AttackedWith(pos, bitIndex[t], opp, occ)) continue;
             out = AddMove(out, s, t, q, 0, q ? Capture : 0);
         }
     }
@@ -145,8 +145,6 @@ static Move* GenerateKingMoves(Position& pos, Square s, Move* out, bool captures
         if (ShortCastleAllowed(pos)) out = AddMove(out, e, e + 2, 0, 0, ShortCastle);
         if (LongCastleAllowed(pos)) out = AddMove(out, e, e - 2, 0, 0, LongCastle);
     }
-    // 4. Put the king back.
-    pos.board[king] = static_cast<Piece>(c | King);
     return out;
 }
 
@@ -302,22 +300,79 @@ static inline int CountPawnMoves(Position& pos, Square s, int c, Square ep) {
     return n;
 }
 
-// Number of moves GenerateSliderMoves would write for the slider on s (rays and steps as there).
-static inline int CountSliderMoves(Position& pos, Square s, int c, const Square* rays, int rayLength,
-                                   const int16_t* steps) {
-    const int p = pos.pinDirection[s];
+// Number of moves GenerateKingMoves would write for the side to move's king on k: the steps onto squares no
+// enemy piece attacks with the king lifted (which covers the checking lines), castling when not in check.
+static int CountKingMoves(Position& pos, Square k) {
+    const int c = pos.sideToMove;
+    const Bitboard occ = Occupied(pos) ^ SquareBit(k);
     int n = 0;
-    for (int d = 0; d < 4; d++) {
-        if (p != 0 && !PinAllows(p, steps[d])) continue;
-        const Square* r = rays + d * rayLength;
-        for (; *r && pos.board[*r] == 0; r++) n++;
-        if (*r) n += (pos.board[*r] & 1) != c;
+    for (Bitboard t = kingAttacks[bitIndex[k]] & ~pos.colourBits[c]; t; t = WithoutLowest(t))
+        n += !AttackedWith(pos, LowestBit(t), c ^ 1, occ);
+    if (pos.checkCount == 0) n += ShortCastleAllowed(pos) + LongCastleAllowed(pos);
+    return n;
+}
+
+// Set-wise pawn counts of side c for the pawns in pawns (none pinned): pushes, double steps and captures,
+// each promotion counted four times; en passant is counted by the caller.
+static int CountPawnSetMoves(Bitboard pawns, int c, Bitboard empty, Bitboard enemy) {
+    constexpr Bitboard FileA = 0x0101010101010101ull, FileH = FileA << 7;
+    const Bitboard lastRank = c == White ? 0xff00000000000000ull : 0xffull;
+    Bitboard push, twice, left, right;
+    if (c == White) {
+        push = (pawns << 8) & empty;
+        twice = ((push & 0xff0000ull) << 8) & empty;
+        left = ((pawns & ~FileA) << 7) & enemy;
+        right = ((pawns & ~FileH) << 9) & enemy;
+    } else {
+        push = (pawns >> 8) & empty;
+        twice = ((push & 0xff0000000000ull) >> 8) & empty;
+        left = ((pawns & ~FileA) >> 9) & enemy;
+        right = ((pawns & ~FileH) >> 7) & enemy;
     }
+    const int promotions = PopCount(push & lastRank) + PopCount(left & lastRank) + PopCount(right & lastRank);
+    return PopCount(push) + PopCount(twice) + PopCount(left) + PopCount(right) + 3 * promotions;
+}
+
+// Number of legal moves when not in check, from the bitboards: the popcount of each piece's targets (a pinned
+// piece's kept to its line), the pinned pawns and en passant as the generator tests them.
+static int CountMovesNotInCheck(Position& pos) {
+    const int c = pos.sideToMove;
+    const Square k = pos.kingSquare[c];
+    const int ki = bitIndex[k];
+    const Bitboard own = pos.colourBits[c];
+    const Bitboard occ = Occupied(pos);
+    Bitboard pinned = 0;
+    for (int i = 0; i < pos.pinnedCount; i++) pinned |= SquareBit(pos.pinnedSquares[i]);
+    int n = CountKingMoves(pos, k);
+    // Knights: a pinned one has no move.
+    for (Bitboard b = PiecesOf(pos, KnightSlot, c) & ~pinned; b; b = WithoutLowest(b))
+        n += PopCount(knightAttacks[LowestBit(b)] & ~own);
+    // Sliders: a queen as a bishop and as a rook; a pinned one keeps to the line through the king.
+    for (Bitboard b = DiagonalSlidersOf(pos, c); b; b = WithoutLowest(b)) {
+        const int i = LowestBit(b);
+        const Bitboard line = (pinned >> i) & 1 ? lineBits[ki][i] : ~Bitboard(0);
+        n += PopCount(BishopAttacks(i, occ) & ~own & line);
+    }
+    for (Bitboard b = OrthogonalSlidersOf(pos, c); b; b = WithoutLowest(b)) {
+        const int i = LowestBit(b);
+        const Bitboard line = (pinned >> i) & 1 ? lineBits[ki][i] : ~Bitboard(0);
+        n += PopCount(RookAttacks(i, occ) & ~own & line);
+    }
+    // Pawns: the unpinned ones set-wise, their en-passant captures one by one; the pinned ones as generated.
+    const Bitboard pawns = PiecesOf(pos, PawnSlot, c);
+    n += CountPawnSetMoves(pawns & ~pinned, c, ~occ, pos.colourBits[c ^ 1]);
+    const Square ep = pos.epSquare[pos.ply];
+    if (ep != NoEpSquare) {
+        const Square v = pawnPushTable[c ^ 1][ep][0];
+        for (Bitboard b = pawnAttacks[c ^ 1][bitIndex[ep]] & pawns & ~pinned; b; b = WithoutLowest(b))
+            n += !EnPassantExposesKing(pos, bitSquare[LowestBit(b)], v);
+    }
+    for (Bitboard b = pawns & pinned; b; b = WithoutLowest(b)) n += CountPawnMoves(pos, bitSquare[LowestBit(b)], c, ep);
     return n;
 }
 
 int CountMoves(Position& pos) {
-    // Scratch block for the moves generated rather than counted (king steps, evasions).
+    // Scratch block for the moves generated rather than counted (evasions).
     Move countScratch[WorkingMoves];
     ComputeCheckAndPins(pos);
     const int c = pos.sideToMove;
@@ -325,27 +380,9 @@ int CountMoves(Position& pos) {
     if (pos.checkCount == 1) {
         n = static_cast<int>(GenerateEvasions(pos, countScratch) - countScratch);
     } else if (pos.checkCount == 2) {
-        n = static_cast<int>(GenerateKingMoves(pos, pos.kingSquare[c], countScratch) - countScratch);
+        n = CountKingMoves(pos, pos.kingSquare[c]);
     } else if (pos.checkCount == 0) {
-        const Square ep = pos.epSquare[pos.ply];
-        for (int i = 0; i < pos.pieceCount[c]; i++) {
-            const Square s = pos.pieceList[c][i].square;
-            const Piece p = pos.pieceList[c][i].piece;
-            if (p & Pawn) {
-                n += CountPawnMoves(pos, s, c, ep);
-            } else if (p & Knight) {
-                if (pos.pinDirection[s] != 0) continue;
-                const Square* targets = knightTargets[s];
-                for (int j = 0; j < 8 && targets[j]; j++) n += IsTarget(pos.board[targets[j]], c);
-            } else if (p & King) {
-                n += static_cast<int>(GenerateKingMoves(pos, s, countScratch) - countScratch);
-            } else {
-                if (p & DiagonalSlider)
-                    n += CountSliderMoves(pos, s, c, &bishopRays[s][0][0], BishopRaySlots, bishopDirections);
-                if (p & OrthogonalSlider)
-                    n += CountSliderMoves(pos, s, c, &rookRays[s][0][0], RookRaySlots, rookDirections);
-            }
-        }
+        n = CountMovesNotInCheck(pos);
     } else {
         CorePrintf("Error (times in check): %d\n", pos.checkCount);
     }
