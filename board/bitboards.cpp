@@ -7,6 +7,7 @@ Bitboard kingAttacks[64];
 Bitboard pawnAttacks[2][64];
 Bitboard betweenBits[64][64];
 Bitboard lineBits[64][64];
+Bitboard directionRays[64][8];
 SliderMagic bishopMagics[64];
 SliderMagic rookMagics[64];
 
@@ -122,6 +123,16 @@ static void BuildLeapersAndLines() {
                 if (df || dr) kingAttacks[i] |= BitAt(f + df, r + dr);
         pawnAttacks[White][i] = BitAt(f - 1, r + 1) | BitAt(f + 1, r + 1);
         pawnAttacks[Black][i] = BitAt(f - 1, r - 1) | BitAt(f + 1, r - 1);
+    }
+    // Rays by order: the (file, rank) step of each.
+    static const int orderSteps[8][2] = {{1, 1}, {0, 1}, {-1, 1}, {0, -1}, {1, -1}, {1, 0}, {-1, -1}, {-1, 0}};
+    for (int i = 0; i < 64; i++) {
+        for (int order = 0; order < 8; order++) {
+            const int sf = orderSteps[order][0], sr = orderSteps[order][1];
+            directionRays[i][order] = 0;
+            for (int f = (i & 7) + sf, r = (i >> 3) + sr; BitAt(f, r); f += sf, r += sr)
+                directionRays[i][order] |= BitAt(f, r);
+        }
     }
     // Lines: from a along the step (sf, sr) toward b when b lies on a rank, file or diagonal through a.
     for (int a = 0; a < 64; a++) {

@@ -47,6 +47,9 @@ extern Bitboard kingAttacks[64];
 extern Bitboard pawnAttacks[2][64];    // squares a pawn of the colour on the square captures onto
 extern Bitboard betweenBits[64][64];   // squares strictly between two squares on a line, else none
 extern Bitboard lineBits[64][64];      // the whole line through two squares on a line, else none
+// The squares from a square to the edge along one direction, by order: 2d for bishop direction d (17, 15,
+// -15, -17 on the 16-wide board), 2d + 1 for rook direction d (16, -16, 1, -1).
+extern Bitboard directionRays[64][8];
 
 // One square's slider table: the relevant occupancy, its multiplier, the attack sets and the index shift.
 struct SliderMagic {
@@ -76,6 +79,8 @@ inline int PopCount(Bitboard b) {
 // Index of the lowest set bit of a non-empty set, and the set without it.
 inline int LowestBit(Bitboard b) { return __builtin_ctzll(b); }
 inline Bitboard WithoutLowest(Bitboard b) { return b & (b - 1); }
+// Index of the highest set bit of a non-empty set.
+inline int HighestBit(Bitboard b) { return 63 - __builtin_clzll(b); }
 // True when a non-empty set holds more than one square.
 inline bool MoreThanOne(Bitboard b) { return (b & (b - 1)) != 0; }
 

@@ -96,23 +96,31 @@ static Move* GenerateKnightMoves(Position& pos, Square s, int c, Move* out, bool
     return out;
 }
 
-// Slider moves from s of side c along its four rays (rays: [4][rayLength] square lists, steps: the
-// direction per index), keeping to the pin line of a pinned piece.
-static inline Move* GenerateSliderMoves(Position& pos, Square s, int c, const Square* rays, int rayLength,
+// Slider moves from s of side c along its four directions (attacks: its attack set, orderBase: 0 for the
+// bishop directions, 1 for the rook ones, steps: the direction per index), nearest square first and the
+// capture last, keeping to the pin line of a pinned piece.
+static inline Move* GenerateSliderMoves(Position& pos, Square s, int c, Bitboard attacks, int orderBase,
                                         const int16_t* steps, Move* out, bool capturesOnly) {
     const int p = pos.pinDirection[s];
+    const Bitboard* rays = directionRays[bitIndex[s]];
+    const Bitboard empty = ~Occupied(pos);
+    const Bitboard enemy = pos.colourBits[c ^ 1];
     for (int d = 0; d < 4; d++) {
         if (p != 0 && !PinAllows(p, steps[d])) continue;
-        for (const Square* r = rays + d * rayLength;; r++) {
-            const Square t = *r;
-            if (!t) break;
-            const Piece q = pos.board[t];
-            if (q == 0) {
-                if (!capturesOnly) out = AddMove(out, s, t, 0, 0, 0);
-                continue;
+        const Bitboard ray = attacks & rays[2 * d + orderBase];
+        if (!capturesOnly) {
+            Bitboard quiet = ray & empty;
+            if (steps[d] > 0) {
+                for (; quiet; quiet = WithoutLowest(quiet)) out = AddMove(out, s, bitSquare[LowestBit(quiet)], 0, 0, 0);
+            } else {
+                for (; quiet; quiet ^= Bitboard(1) << HighestBit(quiet))
+                    out = AddMove(out, s, bitSquare[HighestBit(quiet)], 0, 0, 0);
             }
-            if ((q & 1) != c) out = AddMove(out, s, t, q, 0, Capture);
-            break;
+        }
+        const Bitboard hit = ray & enemy;
+        if (hit) {
+            const Square t = bitSquare[LowestBit(hit)];
+            out = AddMove(out, s, t, pos.board[t], 0, Capture);
         }
     }
     return out;
@@ -263,11 +271,19 @@ static inline Move* GenerateMovesFrom(Position& pos, Square s, Piece p, Move* ou
     if (p & Pawn) return GeneratePawnMoves(pos, s, c, out, capturesOnly);
     if (p & Knight) return GenerateKnightMoves(pos, s, c, out, capturesOnly);
     if (p & King) return capturesOnly ? GenerateKingMoves(pos, s, out, true) : GenerateKingMoves(pos, s, out);
-    // A queen moves as a bishop, then as a rook.
-    if (p & DiagonalSlider)
-        out = GenerateSliderMoves(pos, s, c, &bishopRays[s][0][0], BishopRaySlots, bishopDirections, out, capturesOnly);
-    if (p & OrthogonalSlider)
-        out = GenerateSliderMoves(pos, s, c, &rookRays[s][0][0], RookRaySlots, rookDirections, out, capturesOnly);
+    // A queen moves as a bishop, then as a rook; with capturesOnly a slider attacking no enemy piece has none.
+    const int i = bitIndex[s];
+    const Bitboard occ = Occupied(pos);
+    if (p & DiagonalSlider) {
+        const Bitboard attacks = BishopAttacks(i, occ);
+        if (!capturesOnly || (attacks & pos.colourBits[c ^ 1]))
+            out = GenerateSliderMoves(pos, s, c, attacks, 0, bishopDirections, out, capturesOnly);
+    }
+    if (p & OrthogonalSlider) {
+        const Bitboard attacks = RookAttacks(i, occ);
+        if (!capturesOnly || (attacks & pos.colourBits[c ^ 1]))
+            out = GenerateSliderMoves(pos, s, c, attacks, 1, rookDirections, out, capturesOnly);
+    }
     return out;
 }
 
