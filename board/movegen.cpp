@@ -287,12 +287,37 @@ static inline Move* GenerateMovesFrom(Position& pos, Square s, Piece p, Move* ou
     return out;
 }
 
-// Moves of every piece in list order when not in check; captures and promotions only when capturesOnly.
-static Move* GeneratePieceMoves(Position& pos, Move* out, bool capturesOnly) {
+// Moves of every piece in list order when not in check.
+static Move* GeneratePieceMoves(Position& pos, Move* out) {
     const int c = pos.sideToMove;
     const int pieces = pos.pieceCount[c];
     for (int i = 0; i < pieces; i++)
-        out = GenerateMovesFrom(pos, pos.pieceList[c][i].square, pos.pieceList[c][i].piece, out, capturesOnly);
+        out = GenerateMovesFrom(pos, pos.pieceList[c][i].square, pos.pieceList[c][i].piece, out, false);
+    return out;
+}
+
+// Captures and promotions of every piece in list order when not in check; a pawn, knight or king whose
+// capture squares hold no enemy piece (nor, for a pawn, the en-passant square) and a pawn short of its
+// seventh rank are passed over without their generator.
+static Move* GeneratePieceCaptures(Position& pos, Move* out) {
+    const int c = pos.sideToMove;
+    const int pieces = pos.pieceCount[c];
+    const Bitboard enemy = pos.colourBits[c ^ 1];
+    const Square ep = pos.epSquare[pos.ply];
+    const Bitboard pawnTargets = ep != NoEpSquare ? enemy | SquareBit(ep) : enemy;
+    for (int n = 0; n < pieces; n++) {
+        const Square s = pos.pieceList[c][n].square;
+        const Piece p = pos.pieceList[c][n].piece;
+        const int i = bitIndex[s];
+        if (p & Pawn) {
+            if (!OnSeventhRank(s, c) && !(pawnAttacks[c][i] & pawnTargets)) continue;
+        } else if (p & Knight) {
+            if (!(knightAttacks[i] & enemy)) continue;
+        } else if (p & King) {
+            if (!(kingAttacks[i] & enemy)) continue;
+        }
+        out = GenerateMovesFrom(pos, s, p, out, true);
+    }
     return out;
 }
 
@@ -471,7 +496,7 @@ void GenerateMoves(Position& pos, MoveLists& lists, Move** list, uint8_t* count)
     Move* end;
     if (pos.checkCount == 0) {
         block = TakeListBlock(lists);
-        end = GeneratePieceMoves(pos, block, false);
+        end = GeneratePieceMoves(pos, block);
     } else if (pos.checkCount == 1) {
         block = TakeListBlock(lists);
         end = GenerateEvasions(pos, block);
@@ -494,7 +519,7 @@ void GenerateCaptures(Position& pos, MoveLists& lists, Move** list, uint8_t* cou
     Move* end = block;
     // The caller has run ComputeCheckAndPins for this position; in check every evasion counts.
     if (pos.checkCount == 0) {
-        end = GeneratePieceMoves(pos, block, true);
+        end = GeneratePieceCaptures(pos, block);
     } else if (pos.checkCount == 1) {
         end = GenerateEvasions(pos, block);
     } else if (pos.checkCount == 2) {
