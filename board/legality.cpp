@@ -34,24 +34,14 @@ bool LongCastleAllowed(Position& pos) {
 bool KingHasLegalMove(Position& pos, Square square) {
     ASSERT(square < SquareCount);
     const int side = pos.sideToMove;
-    const int d0 = pos.checkers[0].direction;
-    const int d1 = pos.checkers[1].direction;
-    bool found = false;
-    // 1. The occupancy without the king, so that sliders attack through its square.
+    // 1. The occupancy without the king, so that sliders attack through its square: a step along a
+    // checking line, toward the checker or away from it, then lands on an attacked square.
     const Bitboard occ = Occupied(pos) ^ SquareBit(pos.kingSquare[side]);
-    // 2-3. The orthogonal, then the diagonal neighbours.
-    for (int pass = 0; pass < 2 && !found; pass++) {
-        for (int d = 0; d < 4 && !found; d++) {
-            const Square t = pass == 0 ? rookRays[square][d][0] : bishopRays[square][d][0];
-            if (!t) continue;
-            const int e = pass == 0 ? rookDirections[d] : bishopDirections[d];
-            found = KingStepPassesChecks(pos.board[t], e, side, d0, d1) &&
-                    !AttackedWith(pos, bitIndex[t], side ^ 1, occ);
-        }
-    }
+    // 2-3. The neighbours without an own piece, the first one no enemy piece attacks.
+    for (Bitboard t = kingAttacks[bitIndex[square]] & ~pos.colourBits[side]; t; t = WithoutLowest(t))
+        if (!AttackedWith(pos, LowestBit(t), side ^ 1, occ)) return true;
     // 4-6. Castling, only out of check, taken on the rights alone.
-    if (!found && pos.checkCount == 0) found = ShortCastleAllowed(pos) || LongCastleAllowed(pos);
-    return found;
+    return pos.checkCount == 0 && (ShortCastleAllowed(pos) || LongCastleAllowed(pos));
 }
 
 bool EnPassantExposesKing(Position& pos, Square s, Square v) {

@@ -56,9 +56,12 @@ static Move* GeneratePawnMoves(Position& pos, Square s, int c, Move* out, bool c
             }
         }
     }
-    // 2. Captures toward each side, unless pinned off that diagonal.
+    // 2. Captures toward each side, unless pinned off that diagonal; none without an enemy piece or the
+    // en-passant square on the capture squares.
     const int16_t* steps = c == White ? whitePawnCaptureOffsets : blackPawnCaptureOffsets;
     const Square ep = pos.epSquare[pos.ply];
+    const Bitboard targets = ep != NoEpSquare ? pos.colourBits[c ^ 1] | SquareBit(ep) : pos.colourBits[c ^ 1];
+    if (!(pawnAttacks[c][bitIndex[s]] & targets)) return out;
     for (int k = 0; k < 2; k++) {
         if (p != 0 && !PinAllows(p, steps[k])) continue;
         const Square t = pawnCaptureTable[c][s][k];
@@ -135,8 +138,10 @@ static Move* GenerateKingMoves(Position& pos, Square s, Move* out, bool captures
     const int d1 = pos.checkers[1].direction;
     // 1. The occupancy without the king, so that the squares behind it along a checking line count as attacked.
     const Bitboard occ = Occupied(pos) ^ SquareBit(pos.kingSquare[c]);
-    // 2. Orthogonal neighbours, then diagonal ones.
-    for (int pass = 0; pass < 2; pass++) {
+    // 2. Orthogonal neighbours, then diagonal ones; none when every neighbour holds an own piece (or, for
+    // captures only, none holds an enemy one).
+    const Bitboard steps = kingAttacks[bitIndex[s]] & (capturesOnly ? pos.colourBits[opp] : ~pos.colourBits[c]);
+    for (int pass = 0; pass < 2 && steps; pass++) {
         for (int d = 0; d < 4; d++) {
             const Square t = pass == 0 ? rookRays[s][d][0] : bishopRays[s][d][0];
             if (!t) continue;
