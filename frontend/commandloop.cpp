@@ -309,8 +309,9 @@ static void CommandMemory(const char* args) {
         game.hashSizeBits = MemoryBits(megabytes);
 }
 
-// "cores N": the search's thread count from the next search on, unless the configuration file's "threads"
-// key chose one; a count outside 1 .. MaxSearchThreads or no number is refused and the count stays.
+// "cores N": the search's thread count from the next search on, unless the dialog's Threads or the
+// configuration file's "threads" key chose one; a count outside 1 .. MaxSearchThreads or no number is refused
+// and the count stays.
 static void CommandCores(const char* args) {
     int64_t threads = 0;
     char given[32] = "";
@@ -321,7 +322,7 @@ static void CommandCores(const char* args) {
                RequestedSearchThreads(), EscapedEcho(given).c_str());
         return;
     }
-    if (!settings.threadsFromFile) RequestSearchThreads(static_cast<int>(threads));
+    if (!settings.threadsFromFile && !game.threadsChosen) RequestSearchThreads(static_cast<int>(threads));
 }
 
 // "ics HOST" turns the relay lines on, "ics -" off.

@@ -16,14 +16,19 @@
 #include "frontend/uci.h"
 #include "gamecontrol.h"
 #include "search/think.h"
+#include "search/threads.h"
 #include "search/ttable.h"
 #include "settings.h"
 
 // The kinds of dialog entry the engine offers.
 enum class OptionKind { Spin, Check, Button };
 
+// An apply routine's refusal that has printed its own line.
+static const char AlreadySaid[] = "";
+
 // One setting: its name in the dialog, its kind, the values a spin takes, the value in force, and how a
-// value is applied (nullptr when it was, else why it cannot be; a button's value is 0).
+// value is applied (nullptr when it was, else why it cannot be, AlreadySaid when the routine printed why;
+// a button's value is 0).
 struct OptionDescriptor {
     const char* name;
     OptionKind kind;
@@ -66,6 +71,16 @@ static const char* ApplyHash(int32_t megabytes) {
 // Empties the table.
 static const char* ApplyClearHash(int32_t) {
     ClearTranspositionTable();
+    return nullptr;
+}
+
+// The search threads from the next search on, the main one included; "cores" leaves them afterwards. A count
+// the system cannot start has had the pool's line and is not kept.
+static int32_t CurrentThreads() { return RequestedSearchThreads(); }
+static const char* ApplyThreads(int32_t threads) {
+    RequestSearchThreads(threads);
+    if (RequestedSearchThreads() != threads) return AlreadySaid;
+    game.threadsChosen = 1;
     return nullptr;
 }
 
@@ -127,6 +142,7 @@ static const char* ApplyMultiPv(int32_t lines) {
 static const OptionDescriptor options[] = {
     {"Hash", OptionKind::Spin, HashMinMb, HashMaxMb, CurrentHashMb, ApplyHash},
     {"Clear hash table", OptionKind::Button, 0, 0, nullptr, ApplyClearHash},
+    {"Threads", OptionKind::Spin, MinSearchThreads, MaxSearchThreads, CurrentThreads, ApplyThreads},
     {"Resign when lost", OptionKind::Check, 0, 1, CurrentResign, ApplyResign},
     {"Resign threshold", OptionKind::Spin, 1, ResignThresholdMax, CurrentResignThreshold, ApplyResignThreshold},
     {"Resign count", OptionKind::Spin, 1, ResignCountMax, CurrentResignCount, ApplyResignCount},
@@ -231,7 +247,7 @@ void CommandOption(const char* args) {
         return;
     }
     if (const char* refused = o.apply(v)) {
-        printf("Error (%s): option %s\n", refused, command);
+        if (refused[0] != 0) printf("Error (%s): option %s\n", refused, command);
         return;
     }
     if (o.kind != OptionKind::Button) {
@@ -243,7 +259,8 @@ void CommandOption(const char* args) {
 void ApplySessionOptions() {
     for (int i = 0; i < OptionCount; i++) {
         const char* refused = given[i] ? options[i].apply(givenValue[i]) : nullptr;
-        if (refused != nullptr) CorePrintf("Error (%s): %s=%d\n", refused, options[i].name, givenValue[i]);
+        if (refused != nullptr && refused[0] != 0)
+            CorePrintf("Error (%s): %s=%d\n", refused, options[i].name, givenValue[i]);
     }
 }
 

@@ -29,6 +29,7 @@ struct GameControl {
     int hashSizeChosen = 0;          // a command-line option or use_hashsize chose the size
     int hashSizeBits = 0;            // the size choice (log2 of entries); 0 = none made
     int hashSizeOnCommandLine = 0;   // a command-line option chose the size: no dialog setting changes it
+    int threadsChosen = 0;           // the dialog's Threads chose the thread count: "cores" changes nothing
     int fixedTimeMode = 0;           // "st" is in force: its budget is capped by "time" only
     int32_t fixedTimeBudget = 0;     // milliseconds per move from "st"
     int quitRequested = 0;           // "quit" arrived: end without the exit counters

@@ -653,8 +653,7 @@ TEST(FrontListen, OwnSearchHearsMoveNowAndRequests) {
     EXPECT_TRUE(IsBlackFirstMove(played)) << played;
     // "hard" heard during the search: the engine ponders after its move.
     const size_t afterMove = e.output.size();
-    ASSERT_TRUE(WaitForDepth(e, 1));
-    WaitFor(e, "no such text", 300);
+    EXPECT_TRUE(WaitForDepth(e, 1, afterMove)) << e.output.substr(afterMove);
     EXPECT_FALSE(ThinkingLines(e.output.substr(afterMove)).empty()) << e.output.substr(afterMove);
     EXPECT_EQ(e.output.find("Error"), std::string::npos) << e.output;
     Send(e, "quit");

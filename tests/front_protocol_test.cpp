@@ -104,6 +104,7 @@ static const std::string Features =
     "feature exclude=1\n"
     "feature option=\"Hash -spin 10 1 40960\"\n"
     "feature option=\"Clear hash table -button\"\n"
+    "feature option=\"Threads -spin 1 1 256\"\n"
     "feature option=\"Resign when lost -check 0\"\n"
     "feature option=\"Resign threshold -spin 900 1 9998\"\n"
     "feature option=\"Resign count -spin 3 1 100\"\n"
@@ -187,7 +188,9 @@ TEST(FrontProtocol, OptionsRefusedWithOneErrorLine) {
         {"option Resign count=-1", "Error (out of range 1..100): option Resign count=-1\n"},
         {"option Time adjust=100", "Error (out of range 0..99): option Time adjust=100\n"},
         {"option Clear hash table=1", "Error (takes no value): option Clear hash table=1\n"},
-        {"option Threads=4", "Error (unknown option): option Threads=4\n"},
+        {"option Threads=0", "Error (out of range 1..256): option Threads=0\n"},
+        {"option Threads=257", "Error (out of range 1..256): option Threads=257\n"},
+        {"option Cores=4", "Error (unknown option): option Cores=4\n"},
         {"option Resign", "Error (unknown option): option Resign\n"},
         {"option", "Error (option name required): option\n"},
         {"option =5", "Error (option name required): option\n"},

@@ -22,6 +22,7 @@ check() {
   local output status
   output=$(cd "$work" && ulimit -v $limit_kb && printf '%b' "$input" | timeout 60 "$binary" 2>&1)
   status=$?
+  last_output=$output
   if [ $status -ne 0 ]; then
     printf '%s\n' "$output"
     echo "FAIL: status $status"
@@ -42,6 +43,14 @@ check 'xboard\nprotover 2\ncores 256\nping 1\ncores 2\nping 2\nnew\nsd 4\ngo\n' 
   '^# Error \(cores\): the system cannot start 256 threads; it stays 1$' '^pong 1$' '^pong 2$' '^move '
 check 'xboard\nprotover 2\ncores 3\ncores 256\nping 1\n' \
   '^# Error \(cores\): the system cannot start 256 threads; it stays 3$' '^pong 1$'
+# The dialog's Threads: the same line, once (the count is not kept, so the next game does not try it again).
+check 'xboard\nprotover 2\noption Threads=256\nping 1\nnew\nsd 4\ngo\n' \
+  '^# Error \(cores\): the system cannot start 256 threads; it stays 1$' '^pong 1$' '^move '
+if [ "$(printf '%s\n' "$last_output" | grep -c 'cannot start')" != 1 ]; then
+  printf '%s\n' "$last_output"
+  echo "FAIL: the refused Threads count was tried again"
+  exit 1
+fi
 check 'uci\nsetoption name Threads value 256\nisready\nposition startpos\ngo depth 4\nisready\n' \
   '^info string Threads: the system cannot start 256 threads; it stays 1$' '^readyok$' '^bestmove '
 echo "thread limits handled"

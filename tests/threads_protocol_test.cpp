@@ -1,9 +1,14 @@
 // Search threads through the binary: the settings of both protocols and the configuration file, their
 // bounds, and short threaded sessions (searches, a ponder hit and miss, analysis) that end cleanly.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/engine_process.h"
@@ -73,6 +78,67 @@ TEST(ThreadSettings, ConfigurationKeySetsTheCount) {
         EXPECT_EQ(r.status, 0);
         EXPECT_NE(r.output.find(c.line), std::string::npos) << c.ini << r.output;
         EXPECT_EQ(r.output.find("Error"), std::string::npos) << c.ini << r.output;
+    }
+}
+
+// The threads of process pid (0 when its status cannot be read).
+int ThreadsOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    return 0;
+}
+
+// True once process pid has count threads, within the wait (a joined thread may linger a moment).
+bool ReachesThreads(pid_t pid, int count) {
+    for (int waited = 0; waited < DefaultWaitMs; waited += 10) {
+        if (ThreadsOf(pid) == count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// The dialog's Threads: the pool grows at once, xboard's "cores" (before and after "new") and the file's key
+// then leave it, bad values get one line and change nothing, the dialog shows it, and a search sums the nodes
+// of every thread ("N nodes" beyond the main thread's own interior and leaf counts).
+TEST(ThreadSettings, DialogThreadsOutweighCoresAndTheFile) {
+    for (const char* threadsKey : {"", "*threads 2\n"}) {
+        SCOPED_TRACE(threadsKey);
+        EngineProcess e = StartEngine({}, std::string(threadsKey) + "*show_hash_stats 1\n");
+        for (const char* line : {"xboard", "protover 2", "ping 1"}) Send(e, line);
+        ASSERT_TRUE(WaitFor(e, "pong 1\n")) << e.output;
+        const int base = ThreadsOf(e.pid);
+        ASSERT_GT(base, 0);
+        for (const char* line : {"option Threads=4", "ping 2"}) Send(e, line);
+        ASSERT_TRUE(WaitFor(e, "pong 2\n")) << e.output;
+        EXPECT_TRUE(ReachesThreads(e.pid, base + 3)) << ThreadsOf(e.pid);
+        const size_t from = e.matched;
+        for (const char* line :
+             {"cores 1", "new", "cores 2", "option Threads=0", "option Threads=257", "option Threads=two", "ping 3"})
+            Send(e, line);
+        ASSERT_TRUE(WaitFor(e, "pong 3\n")) << e.output;
+        EXPECT_TRUE(ReachesThreads(e.pid, base + 3)) << ThreadsOf(e.pid);
+        const std::string said = e.output.substr(from);
+        EXPECT_EQ(said.find("[velmora] threads = 2\n") != std::string::npos, threadsKey[0] != 0) << said;
+        const size_t error = said.find("Error");
+        ASSERT_NE(error, std::string::npos) << said;
+        EXPECT_EQ(said.substr(error, said.find("pong 3") - error),
+                  "Error (out of range 1..256): option Threads=0\n"
+                  "Error (out of range 1..256): option Threads=257\n"
+                  "Error (not a number): option Threads=two\n");
+        Send(e, "protover 2");
+        EXPECT_TRUE(WaitFor(e, "feature option=\"Threads -spin 4 1 256\"\n")) << e.output;
+        for (const char* line : {"post", "sd 7", "go"}) Send(e, line);
+        ASSERT_TRUE(WaitFor(e, " nodes (int:")) << e.output;
+        const size_t line = e.output.rfind('\n', e.matched) + 1;
+        unsigned long nodes = 0, interior = 0, leaf = 0;
+        ASSERT_EQ(sscanf(e.output.c_str() + line, "%lu nodes (int:%lu, leaf:%lu", &nodes, &interior, &leaf), 3)
+            << e.output.substr(line);
+        EXPECT_GT(nodes, interior + leaf) << e.output.substr(line);
+        EXPECT_NE(NextLine(e, "move "), "") << e.output;
+        Send(e, "quit");
+        EXPECT_EQ(WaitExit(e), 0);
+        StopEngine(e);
     }
 }
 

@@ -18,7 +18,9 @@
 # every two seconds, and xboard/check_analysis.py requires a stat01 answer to
 # each, no error line, and an analysis that goes on deepening meanwhile; in
 # that session xboard must also accept every option the engine announces and
-# send it the values given with -firstOptions without an error in answer. And
+# send it the values given with -firstOptions without an error in answer,
+# and with MultiPV=3 among them each depth must print three lines of that
+# depth, best first, with distinct first moves. And
 # three games that end at the engine's turn with xboard's own mate test off,
 # so that the engine's lines decide: a mate it gives, one it suffers and a
 # stalemate; after its old text the engine prints the result line, and
@@ -38,24 +40,38 @@ mkdir -p "$out"
 
 first_engine=$engine
 
-# An analysis session of about ten seconds, ended by the timeout (xboard
-# itself never leaves analysis mode). A small table ("memory 12") keeps the
-# engine's set-up at "analyze" short: xboard's answers to the feature lines
-# of "analyze" end the search that runs, and they must come before the first
-# status request (two seconds in) for the depth rule to judge the status
-# requests alone.
+# An analysis session with three lines a depth and two threads (from the
+# dialog: xboard's "cores 1" before the game leaves them), ended as soon as
+# its log shows what xboard/check_analysis.py needs: three status requests,
+# which xboard sends two seconds apart, and five depths of lines, about 7 s
+# on an idle machine (xboard itself never leaves analysis mode). The bound,
+# analysis_limit seconds, allows a machine many times slower. A small table
+# ("memory 12") keeps the engine's set-up at "analyze" short: xboard's
+# answers to the feature lines of "analyze" end the search that runs, and
+# they must come before the first status request (two seconds in) for the
+# depth rule to judge the status requests alone.
+analysis_limit=90
 run_analysis() {
-  local dir=$out/analysis
+  local dir=$out/analysis session
   mkdir -p "$dir/home" "$dir/engine"
   (
-    cd "$dir" &&
-    HOME=$dir/home timeout -k 5 11 "$xvfb" -a -n "$display" -e "$dir/xvfb.err" \
+    cd "$dir" || exit 1
+    HOME=$dir/home timeout -k 5 "$analysis_limit" "$xvfb" -a -n "$display" -e "$dir/xvfb.err" \
       "$xboard" -noGUI -saveSettingsOnExit false -fcp "$engine" -fd "$dir/engine" -defaultHashSize 8 \
       -initialMode Analysis -loadPositionFile "$here/xboard/black_castling.fen" \
-      -firstOptions "Hash=16,Resign threshold=800,Propose draws=1" \
-      -soundProgram true -debug -nameOfDebugFile debug.txt >xboard.out 2>&1
+      -firstOptions "Hash=16,Resign threshold=800,Propose draws=1,MultiPV=3,Threads=2" \
+      -soundProgram true -debug -nameOfDebugFile debug.txt >xboard.out 2>&1 &
+    echo $! >session.pid
+    wait $!
     echo $? >status
-  )
+  ) &
+  session=$!
+  until [ -s "$dir/status" ] || python3 "$here/xboard/check_analysis.py" --enough "$dir/debug.txt"; do
+    sleep 0.5
+  done
+  # The timeout ends xboard (which then sends "exit" and "quit") and the rest of its group.
+  [ -s "$dir/status" ] || kill -TERM "$(cat "$dir/session.pid")"
+  wait "$session"
 }
 
 # The games that end at the engine's turn, one after another: name, xboard's
@@ -130,6 +146,8 @@ for name in "${matches[@]}"; do
   fi
 done
 echo "xboard analysis session:"
+[ "$(cat "$out/analysis/status" 2>/dev/null)" = 124 ] &&
+  echo "  the session ran to its bound of $analysis_limit s before it had shown enough"
 python3 "$here/xboard/check_analysis.py" "$out/analysis/debug.txt" || status=1
 echo "xboard games that the engine's lines end:"
 python3 "$here/xboard/check_result.py" "mate given" "$out/ends-mate-given" 1-0 "White mates" || status=1
