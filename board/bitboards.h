@@ -12,7 +12,8 @@ using Bitboard = uint64_t;
 
 // The index tables, computed at compile time: the bit index of a playable square, rank-major (a1 = 0,
 // h1 = 7, a8 = 56; border cells 0), the square of each index, and the slot in kindBits of a piece code by
-// its lowest kind bit (pawn 0 .. king 5; 6 for a code with no kind bit).
+// its lowest kind bit (pawn 0 .. king 5; 6 for a code with no kind bit). The index is not squareTo64 (the
+// table's file-major move code): rank-major, a pawn's step is a shift by 8.
 struct BitIndexTables {
     uint8_t index[SquareCount];
     Square square[64];
