@@ -118,8 +118,8 @@ static void FindSliderChecksAndPins(Position& pos, Square k, int enemy, int* n) 
     const int ki = bitIndex[k];
     const Bitboard occ = Occupied(pos);
     const Bitboard own = pos.colourBits[enemy ^ 1];
-    Bitboard snipers = (BishopAttacks(ki, 0) & DiagonalSlidersOf(pos, enemy)) |
-                       (RookAttacks(ki, 0) & OrthogonalSlidersOf(pos, enemy));
+    Bitboard snipers = (bishopLines[ki] & DiagonalSlidersOf(pos, enemy)) |
+                       (rookLines[ki] & OrthogonalSlidersOf(pos, enemy));
     Square checkerOfOrder[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     bool anyChecker = false;
     for (; snipers; snipers = WithoutLowest(snipers)) {

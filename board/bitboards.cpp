@@ -8,6 +8,8 @@ Bitboard pawnAttacks[2][64];
 Bitboard betweenBits[64][64];
 Bitboard lineBits[64][64];
 Bitboard directionRays[64][8];
+Bitboard bishopLines[64];
+Bitboard rookLines[64];
 SliderMagic bishopMagics[64];
 SliderMagic rookMagics[64];
 
@@ -133,6 +135,8 @@ static void BuildLeapersAndLines() {
             for (int f = (i & 7) + sf, r = (i >> 3) + sr; BitAt(f, r); f += sf, r += sr)
                 directionRays[i][order] |= BitAt(f, r);
         }
+        bishopLines[i] = directionRays[i][0] | directionRays[i][2] | directionRays[i][4] | directionRays[i][6];
+        rookLines[i] = directionRays[i][1] | directionRays[i][3] | directionRays[i][5] | directionRays[i][7];
     }
     // Lines: from a along the step (sf, sr) toward b when b lies on a rank, file or diagonal through a.
     for (int a = 0; a < 64; a++) {

@@ -51,6 +51,9 @@ extern Bitboard lineBits[64][64];      // the whole line through two squares on 
 // The squares from a square to the edge along one direction, by order: 2d for bishop direction d (17, 15,
 // -15, -17 on the 16-wide board), 2d + 1 for rook direction d (16, -16, 1, -1).
 extern Bitboard directionRays[64][8];
+// The squares a bishop and a rook attack from a square on the empty board.
+extern Bitboard bishopLines[64];
+extern Bitboard rookLines[64];
 
 // One square's slider table: the relevant occupancy, its multiplier, the attack sets and the index shift.
 struct SliderMagic {
