@@ -88,11 +88,11 @@ static inline void DropRight(Position& pos, int n, uint8_t bit, const HashKey& k
     }
 }
 
-// Records the move for ply p: the move text is reused when this very move was formatted for this ply and
-// nothing lower changed since.
-static inline void RecordMove(Position& pos, const Move& m, uint16_t p) {
+// Records the move of piece for ply p with what its text is rendered from; what was kept stays when this
+// very move was recorded for this ply and nothing lower changed since.
+static inline void RecordMove(Position& pos, const Move& m, Piece piece, uint16_t p) {
     if (p < pos.moveTextCount && MoveEquals(pos.playedMoves[p], m)) return;
-    FormatMove(pos, m, pos.moveText[p]);
+    pos.moveTextInputs[p] = MoveTextInputs(piece, pos.sideToMove);
     pos.playedMoves[p] = m;
     pos.moveTextCount = static_cast<uint16_t>(p + 1);
 }
@@ -176,15 +176,15 @@ void MakeMove(Position& pos, const Move& m) {
     const uint16_t n = static_cast<uint16_t>(p + 1);
     const int c = pos.sideToMove;
     const int o = c ^ 1;
-    // 1. and 2. Destination of the move leading to the new position, and the move's record and text.
+    // 1. and 2. Destination of the move leading to the new position, and the move's record and text inputs.
+    const Piece piece = pos.board[m.from];
     pos.lastToSquare = m.to;
-    RecordMove(pos, m, p);
+    RecordMove(pos, m, piece, p);
     pos.ply = n;
     // 3. Stacks of the new ply start from the old ones.
     pos.castlingRights[n] = pos.castlingRights[p];
     HashKey k = pos.hashKeyHistory[p];
-    // 4. The moving piece; a pawn move or a capture is irreversible.
-    const Piece piece = pos.board[m.from];
+    // 4. A pawn move or a capture is irreversible.
     pos.irreversiblePly[n] = ((piece & Pawn) || m.captured) ? n : pos.irreversiblePly[p];
     // 5. The mover's own square change.
     const int16_t* table = EvalRow(piece, c);

@@ -20,7 +20,7 @@ void CopyPosition(Position& to, const Position& from) {
     memcpy(to.epSquare, from.epSquare, n * sizeof from.epSquare[0]);
     memcpy(to.irreversiblePly, from.irreversiblePly, n * sizeof from.irreversiblePly[0]);
     memcpy(to.playedMoves, from.playedMoves, n * sizeof from.playedMoves[0]);
-    memcpy(to.moveText, from.moveText, n * sizeof from.moveText[0]);
+    memcpy(to.moveTextInputs, from.moveTextInputs, n * sizeof from.moveTextInputs[0]);
 }
 
 // A fingerprint of materialValue when the last piece was placed: the position's material sums are exact

@@ -20,7 +20,7 @@ static const char configKeyTable[200][150] = {
     "show_hash_stats", "castling_incentive", "use_draw_offer", "use_hashsize", "time_adjust",
     "resign_count", "resign_score", "pawn_value_endgame", "knight_value_endgame",
     "bishop_value_endgame", "rook_value_endgame", "queen_value_endgame", "king_value_endgame",
-    "use_insuf_draw", "threads",
+    "use_insuf_draw", "threads", "skill_level", "strength_elo",
 };
 // clang-format on
 
@@ -159,6 +159,34 @@ static void ApplyThreads(int32_t v) {
     RequestSearchThreads(v);
 }
 
+// "skill_level": the playing strength from 0 (weakest) to 20 (full), unless strength_elo limits it.
+static void ApplySkillLevel(int32_t v) {
+    if (v < MinSkillLevel || v > FullSkillLevel) {
+        CorePrintf("\n[velmora] skill level %d is out of range %d..%d; it stays %d\n", v, MinSkillLevel, FullSkillLevel,
+                   settings.strength.skillLevel);
+        return;
+    }
+    settings.strength.skillLevel = v;
+    CorePrintf("\n[velmora] skill level = %d\n", v);
+}
+
+// "strength_elo": the playing strength limited to a rating (which outweighs skill_level); 0 lifts the limit.
+static void ApplyStrengthElo(int32_t v) {
+    if (v == 0) {
+        settings.strength.limitStrength = 0;
+        return;
+    }
+    if (v < MinLimitedElo || v > MaxLimitedElo) {
+        CorePrintf("\n[velmora] strength elo %d is out of range %d..%d; ", v, MinLimitedElo, MaxLimitedElo);
+        if (settings.strength.limitStrength) CorePrintf("it stays %d\n", settings.strength.elo);
+        else CorePrint("the strength stays unlimited\n");
+        return;
+    }
+    settings.strength.limitStrength = 1;
+    settings.strength.elo = v;
+    CorePrintf("\n[velmora] strength elo = %d\n", v);
+}
+
 // Applies one entry.
 void ApplyConfigKey(const char* key, const char* valueText) {
     int32_t v = ValueOf(valueText);
@@ -198,6 +226,10 @@ void ApplyConfigKey(const char* key, const char* valueText) {
         ApplyHashSize(v);
     } else if (strcmp(key, "threads") == 0) {
         ApplyThreads(v);
+    } else if (strcmp(key, "skill_level") == 0) {
+        ApplySkillLevel(v);
+    } else if (strcmp(key, "strength_elo") == 0) {
+        ApplyStrengthElo(v);
     }
 }
 

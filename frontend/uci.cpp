@@ -33,6 +33,7 @@
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "searchinput.h"
+#include "settings.h"
 #include "version.h"
 
 static const char* const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -68,6 +69,13 @@ static int64_t moveOverheadMs = OverheadDefaultMs;
 // analysis is searched as any other search, there being no book or game rule to switch off).
 static bool ponderOption = false;
 static bool analyseModeOption = false;
+// The strength options given this session, which outweigh velmora.ini's skill_level and strength_elo.
+struct UciStrength {
+    bool levelGiven, limitGiven, eloGiven;
+    bool limit;
+    int64_t level, elo;
+};
+static UciStrength uciStrength = {false, false, false, false, FullSkillLevel, MaxLimitedElo};
 
 // The position as its last "position" command gave it: the base and the move words played from it.
 static std::string positionBase;
@@ -240,6 +248,10 @@ static void PrintIdentification() {
     fputs("option name Ponder type check default false\n", stdout);
     printf("option name Move Overhead type spin default %d min 0 max %d\n", OverheadDefaultMs, OverheadMaxMs);
     fputs("option name UCI_AnalyseMode type check default false\n", stdout);
+    fputs("option name UCI_LimitStrength type check default false\n", stdout);
+    printf("option name UCI_Elo type spin default %d min %d max %d\n", MaxLimitedElo, MinLimitedElo, MaxLimitedElo);
+    printf("option name Skill Level type spin default %d min %d max %d\n", FullSkillLevel, MinSkillLevel,
+           FullSkillLevel);
     fputs("uciok\n", stdout);
 }
 
@@ -298,6 +310,19 @@ static void ApplyOption(const char* name, const char* value) {
         if (SpinValue("Move Overhead", value, 0, OverheadMaxMs, moveOverheadMs, &v)) moveOverheadMs = v;
     } else if (SameWord(name, "UCI_AnalyseMode")) {
         CheckValue("UCI_AnalyseMode", value, &analyseModeOption);
+    } else if (SameWord(name, "UCI_LimitStrength")) {
+        CheckValue("UCI_LimitStrength", value, &uciStrength.limit);
+        uciStrength.limitGiven = uciStrength.limitGiven || SameWord(value, "true") || SameWord(value, "false");
+    } else if (SameWord(name, "UCI_Elo")) {
+        if (SpinValue("UCI_Elo", value, MinLimitedElo, MaxLimitedElo, uciStrength.elo, &v)) {
+            uciStrength.elo = v;
+            uciStrength.eloGiven = true;
+        }
+    } else if (SameWord(name, "Skill Level")) {
+        if (SpinValue("Skill Level", value, MinSkillLevel, FullSkillLevel, uciStrength.level, &v)) {
+            uciStrength.level = v;
+            uciStrength.levelGiven = true;
+        }
     } else {
         printf("info string unknown option '%s'\n", EscapedEcho(name).c_str());
     }
@@ -706,6 +731,14 @@ static void RestoreFreshGameState() {
     PlayWords(playedWords, 0);
 }
 
+// Puts the strength options the session gave over the configuration file's values.
+static void ApplyUciStrength() {
+    StrengthRequest& s = settings.strength;
+    if (uciStrength.levelGiven) s.skillLevel = static_cast<int32_t>(uciStrength.level);
+    if (uciStrength.limitGiven) s.limitStrength = uciStrength.limit ? 1 : 0;
+    if (uciStrength.eloGiven) s.elo = static_cast<int32_t>(uciStrength.elo);
+}
+
 // The steps the xboard loop takes before a game search: the endgame switch and the material review, which
 // runs there once "go" counts a move of the engine's among the moves played since the set-up.
 static void PrepareGameSearch() {
@@ -758,6 +791,7 @@ static void CommandGo(const char* args) {
         return;
     }
     RestoreFreshGameState();
+    ApplyUciStrength();
     if (!HasLegalMove()) {
         AnswerWithoutSearch(request.infinite);
         return;
@@ -826,6 +860,7 @@ void UciSession() {
     moveOverheadMs = OverheadDefaultMs;
     multiPvLines = MinMultiPvLines;
     ponderOption = analyseModeOption = false;
+    uciStrength = UciStrength{false, false, false, false, FullSkillLevel, MaxLimitedElo};
     positionBase = "startpos";
     playedWords.clear();
     searching = stopRequested = pondering = quitRequested = endOfInput = 0;

@@ -2,6 +2,7 @@
 #include "frontend/undo.h"
 
 #include "board/makemove.h"
+#include "board/moveformat.h"
 #include "frontend/gamesetup.h"
 #include "positionrecord.h"
 
@@ -45,7 +46,9 @@ void TakeBack(const char* countText) {
         // c. "Undoing move 1. e2-e4 " or "Undoing move 1... e7-e5 ".
         printf("Undoing move %d.", number);
         if (blackMoved) printf("..");
-        printf("%s\n", pos.moveText[p - 1]);
+        char text[8];
+        PlayedMoveText(pos, p - 1, text);
+        printf("%s\n", text);
         // d. The mover is to move again.
         UnmakeMove(pos);
     }

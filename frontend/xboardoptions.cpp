@@ -136,6 +136,23 @@ static const char* ApplyMultiPv(int32_t lines) {
     return nullptr;
 }
 
+// The playing strength: a skill level, or a rating once the limit is on (which then outweighs the level).
+static int32_t CurrentSkillLevel() { return settings.strength.skillLevel; }
+static const char* ApplySkillLevel(int32_t level) {
+    settings.strength.skillLevel = level;
+    return nullptr;
+}
+static int32_t CurrentLimitStrength() { return settings.strength.limitStrength; }
+static const char* ApplyLimitStrength(int32_t on) {
+    settings.strength.limitStrength = on;
+    return nullptr;
+}
+static int32_t CurrentStrengthElo() { return settings.strength.elo; }
+static const char* ApplyStrengthElo(int32_t elo) {
+    settings.strength.elo = elo;
+    return nullptr;
+}
+
 // The dialog's settings, in the order shown. No name holds "draw" with "offer", nor "Draw": the interface
 // reads such a line (an error line echoing the name too) as a draw offer or claim. No name lies inside
 // another: xboard finds the value of its -firstOptions for a name by searching the text for the name.
@@ -150,6 +167,9 @@ static const OptionDescriptor options[] = {
     {"Claim insufficient material", OptionKind::Check, 0, 1, CurrentMaterialClaims, ApplyMaterialClaims},
     {"Time adjust", OptionKind::Spin, 0, TimeAdjustMax, CurrentTimeAdjust, ApplyTimeAdjust},
     {"MultiPV", OptionKind::Spin, MinMultiPvLines, MaxMultiPvLines, CurrentMultiPv, ApplyMultiPv},
+    {"Skill Level", OptionKind::Spin, MinSkillLevel, FullSkillLevel, CurrentSkillLevel, ApplySkillLevel},
+    {"Limit strength", OptionKind::Check, 0, 1, CurrentLimitStrength, ApplyLimitStrength},
+    {"Strength Elo", OptionKind::Spin, MinLimitedElo, MaxLimitedElo, CurrentStrengthElo, ApplyStrengthElo},
 };
 static const int OptionCount = static_cast<int>(sizeof options / sizeof options[0]);
 

@@ -44,5 +44,7 @@ struct Position {
     Square epSquare[PlyStackSize];
     uint16_t irreversiblePly[PlyStackSize];
     Move playedMoves[PlyStackSize];
-    char moveText[PlyStackSize][8];
+    // What the display text of the move of each ply is rendered from when read (board/moveformat.h): the
+    // mover's code, the side to move, the engine's colour and force mode as they were when it was played.
+    uint16_t moveTextInputs[PlyStackSize];
 };

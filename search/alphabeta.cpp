@@ -9,6 +9,7 @@
 #include "board/makemove.h"
 #include "board/moveformat.h"
 #include "board/movegen.h"
+#include "checks.h"
 #include "coreoutput.h"
 #include "eval/evaltables.h"
 #include "gamecontrol.h"
@@ -35,9 +36,9 @@ bool InputStopsSearch() {
     return true;
 }
 
-// Sets the stop signal once the nodes counted since nodeBase reach the node limit (all ones: no limit).
+// Sets the stop signal once the nodes counted since nodeBase reach the search's node limit (all ones: none).
 static inline void NodeLimitTest(SearchWorker& w) {
-    if (nodeLimit != 0xffffffffu && w.nodes - w.nodeBase >= nodeLimit) SetStop(w, 1);
+    if (w.nodeLimit != 0xffffffffu && w.nodes - w.nodeBase >= w.nodeLimit) SetStop(w, 1);
 }
 
 // True when the position repeats an earlier one since the last irreversible move, or 100 plies have passed.
@@ -218,6 +219,13 @@ static MoveOutcome SearchNodeMove(SearchWorker& w, NodeSearch& node, const Move&
     return MovesSearched;
 }
 
+// SearchNodeMove, passing over the refutation and table moves already searched.
+static inline MoveOutcome SearchUnlessSearched(SearchWorker& w, NodeSearch& node, const Move& m, PathMove** slot) {
+    if ((node.hasRef && MoveEquals(m, node.refMove)) || (node.hasTtMove && MoveEquals(m, node.ttMove)))
+        return MovesSearched;
+    return SearchNodeMove(w, node, m, slot);
+}
+
 // Generates the node's moves and searches them best first, passing over the refutation and table moves
 // already searched. Without a legal move the node's value is mate or stalemate (NoLegalMove).
 static MoveOutcome SearchGeneratedMoves(SearchWorker& w, NodeSearch& node, PathMove** slot) {
@@ -235,14 +243,28 @@ static MoveOutcome SearchGeneratedMoves(SearchWorker& w, NodeSearch& node, PathM
     if (w.pos.checkCount != 0) node.depth++;
     // A heap whose top is left to the first extraction, then lazy extraction.
     OrderedMove heap[256];
-    BuildMoveHeap(w, heap, list, count);
     MoveOutcome outcome = MovesSearched;
-    for (int top = count - 1; top >= 0 && outcome == MovesSearched; top--) {
+    int top = count - 1;
+    if (node.depth <= 1) {
+        // Below depth 1 no node changes a history counter, so the heap ordered after the first move is the one
+        // ordered before it: the fill names the first move, and a cut-off spares the ordering.
+        const int first = FillMoveHeap(w, heap, list, count);
+        outcome = SearchUnlessSearched(w, node, list[first], slot);
+        if (outcome == MovesSearched && top > 0) {
+            OrderMoveHeap(w, heap, count);
+            [[maybe_unused]] const int again = NextBestMove(w, heap, top);
+            ASSERT(again == first);
+            heap[0] = heap[top];
+        }
+        top--;
+    } else {
+        BuildMoveHeap(w, heap, list, count);
+    }
+    for (; top >= 0 && outcome == MovesSearched; top--) {
         const Move m = list[NextBestMove(w, heap, top)];
         // The next move's child slot starts loading while this one is searched.
         if (top > 0) TtPrefetchChild(w, list[LikelyNextMove(w, heap, top)]);
-        if (!(node.hasRef && MoveEquals(m, node.refMove)) && !(node.hasTtMove && MoveEquals(m, node.ttMove)))
-            outcome = SearchNodeMove(w, node, m, slot);
+        outcome = SearchUnlessSearched(w, node, m, slot);
         heap[0] = heap[top];
     }
     ReleaseMoveList(w.lists, list);

@@ -117,18 +117,50 @@ static inline void SiftDownOrdered(OrderedMove* heap, int start, int last, const
     heap[i] = x;
 }
 
-// Fills heap[0..count-1] from list and orders all of it but the root.
-void BuildMoveHeap(SearchWorker& w, OrderedMove* heap, const Move* list, int count) {
+// True when heap place a comes before heap place b (a != b) in preorder: a node, then its left subtree, then
+// its right one. With both places taken to the deeper one's level (1-based numbering, a node's leftmost
+// descendant there), the earlier is the one further left, or the ancestor.
+static inline bool PreorderBefore(int a, int b) {
+    const uint32_t na = static_cast<uint32_t>(a) + 1u;
+    const uint32_t nb = static_cast<uint32_t>(b) + 1u;
+    const int levelA = 31 - __builtin_clz(na);
+    const int levelB = 31 - __builtin_clz(nb);
+    if (levelA <= levelB) return (na << (levelB - levelA)) <= nb;
+    return na < (nb << (levelA - levelB));
+}
+
+// The heap's first extraction is the highest rank, and among equal ranks the first in preorder: a node's
+// sift keeps it on a tie with its children and a left child rises on a tie with the right one, so every
+// subtree's top is its first best entry in preorder.
+int FillMoveHeap(SearchWorker& w, OrderedMove* heap, const Move* list, int count) {
     const Square lastTo = w.pos.lastToSquare;
+    const uint16_t* rows = HistoryRows(w);
+    int best = 0;
+    uint64_t bestRank = 0;
     for (int k = 0; k < count; k++) {
         const Move& m = list[k];
-        heap[k].key = KeyOf(w, m, lastTo);
-        heap[k].historyIndex = static_cast<uint16_t>(m.from * SquareCount + m.to);
-        heap[k].index = static_cast<uint8_t>(k);
-        heap[k].unused = 0;
+        OrderedMove& e = heap[k];
+        e.key = KeyOf(w, m, lastTo);
+        e.historyIndex = static_cast<uint16_t>(m.from * SquareCount + m.to);
+        e.index = static_cast<uint8_t>(k);
+        e.unused = 0;
+        const uint64_t rank = RankOf(e, rows);
+        if (k == 0 || rank > bestRank || (rank == bestRank && PreorderBefore(k, best))) {
+            best = k;
+            bestRank = rank;
+        }
     }
+    return best;
+}
+
+void OrderMoveHeap(SearchWorker& w, OrderedMove* heap, int count) {
     const uint16_t* rows = HistoryRows(w);
     for (int k = count / 2 - 1; k >= 1; k--) SiftDownOrdered(heap, k, count - 1, rows);
+}
+
+void BuildMoveHeap(SearchWorker& w, OrderedMove* heap, const Move* list, int count) {
+    FillMoveHeap(w, heap, list, count);
+    OrderMoveHeap(w, heap, count);
 }
 
 // Sifts the root within 0..last and returns the list index of the best move.

@@ -26,6 +26,12 @@ static_assert(SquareCount * SquareCount <= 65536, "history indexes fit 16 bits")
 uint32_t OrderingKey(SearchWorker& w, const Move& m);
 // Fills heap[0..count-1] from list and orders all of it but the root, which the first NextBestMove sifts.
 void BuildMoveHeap(SearchWorker& w, OrderedMove* heap, const Move* list, int count);
+// BuildMoveHeap in two steps. The fill returns the list index that the first NextBestMove(heap, count - 1)
+// will return once the heap is ordered (with the history counters unchanged meanwhile), so that a node can
+// search its first move before ordering; count at least 1.
+int FillMoveHeap(SearchWorker& w, OrderedMove* heap, const Move* list, int count);
+// Orders heap[0..count-1] but the root, as BuildMoveHeap does after the fill.
+void OrderMoveHeap(SearchWorker& w, OrderedMove* heap, int count);
 // Sifts the root within 0..last (when last > 0) and returns the list index of the best move; the caller then
 // moves heap[last] to the root. The same order and ties as SiftDownBest on the moves themselves.
 int NextBestMove(SearchWorker& w, OrderedMove* heap, int last);

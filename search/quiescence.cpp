@@ -9,8 +9,10 @@
 #include "board/makemove.h"
 #include "board/moveformat.h"
 #include "board/movegen.h"
+#include "checks.h"
 #include "eval/evaltables.h"
 #include "search/ordering.h"
+#include "search/strength.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
 #include "settings.h"
@@ -41,6 +43,7 @@ int16_t StandPat(SearchWorker& w, int ttDepth, int ttValueIn, int ttFlag, uint32
     if (w.pos.checkCount != 0) return -ScoreInfinite;
     // 6. Static evaluation.
     int eval = StaticEval(w.pos);
+    if (w.mateDriveColour >= 0) eval += MateDriveBonus(w.pos, w.mateDriveColour);
     // 7. Refinement by a table entry of any depth.
     if (ttValue && ttDepth != -1) {
         if (keepMethod == KeepBigAll) {
@@ -103,34 +106,47 @@ static bool SearchCaptureRefutation(SearchWorker& w, CaptureNode& node, PathMove
     return false;
 }
 
+// Searches capture m with the full window; when it beats the best it heads the slot's line. True on a beta
+// cut-off.
+static inline bool SearchCapture(SearchWorker& w, CaptureNode& node, const Move& m, PathMove** slot) {
+    if (node.hasRef && MoveEquals(m, node.refMove)) return false;
+    MakeSearchMove(w, m);
+    PathMove* child = nullptr;
+    const int v = -Quiescence(w, -node.beta, -node.alpha, &child, -2, 0, 0, 0);
+    UnmakeMove(w.pos);
+    if (v <= node.best) {
+        ReleasePath(w.paths, child);
+        return false;
+    }
+    node.best = v;
+    char text[8];
+    FormatMove(w.pos, m, text);
+    ReleasePath(w.paths, *slot);
+    *slot = NewPathMove(w.paths, text, m);
+    (*slot)->next = child;
+    if (v >= node.beta) return true;
+    if (v > node.alpha) node.alpha = v;
+    return false;
+}
+
 // The captures (or evasions) of list best first, every child with the full window, the refutation passed
 // over; an improving move heads the slot's line.
 static void SearchCaptureList(SearchWorker& w, CaptureNode& node, Move* list, int count, PathMove** slot) {
-    // A heap whose top is left to the first extraction, then lazy extraction.
+    // A heap whose top is left to the first extraction, then lazy extraction. No capture search changes a
+    // history counter, so the heap ordered after the first capture is the one ordered before it: the fill
+    // names the first capture, and a cut-off spares the ordering.
     OrderedMove heap[256];
-    BuildMoveHeap(w, heap, list, count);
-    for (int top = count - 1; top >= 0; top--) {
+    const int first = FillMoveHeap(w, heap, list, count);
+    if (SearchCapture(w, node, list[first], slot) || count == 1) return;
+    OrderMoveHeap(w, heap, count);
+    [[maybe_unused]] const int again = NextBestMove(w, heap, count - 1);
+    ASSERT(again == first);
+    heap[0] = heap[count - 1];
+    for (int top = count - 2; top >= 0; top--) {
         const Move m = list[NextBestMove(w, heap, top)];
         // The next capture's child slot starts loading while this one is searched.
         if (top > 0) TtPrefetchChild(w, list[LikelyNextMove(w, heap, top)]);
-        if (!(node.hasRef && MoveEquals(m, node.refMove))) {
-            MakeSearchMove(w, m);
-            PathMove* child = nullptr;
-            const int v = -Quiescence(w, -node.beta, -node.alpha, &child, -2, 0, 0, 0);
-            UnmakeMove(w.pos);
-            if (v > node.best) {
-                node.best = v;
-                char text[8];
-                FormatMove(w.pos, m, text);
-                ReleasePath(w.paths, *slot);
-                *slot = NewPathMove(w.paths, text, m);
-                (*slot)->next = child;
-                if (v >= node.beta) return;
-                if (v > node.alpha) node.alpha = v;
-            } else {
-                ReleasePath(w.paths, child);
-            }
-        }
+        if (SearchCapture(w, node, m, slot)) return;
         heap[0] = heap[top];
     }
 }

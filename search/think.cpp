@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "board/hashkeys.h"
 #include "board/makemove.h"
 #include "board/moveformat.h"
 #include "board/movegen.h"
@@ -15,6 +16,7 @@
 #include "search/ordering.h"
 #include "search/quiescence.h"
 #include "search/report.h"
+#include "search/strength.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/ttable.h"
@@ -321,6 +323,7 @@ static void SearchRootMoves(SearchWorker& w, RootSearch& root, int d) {
 struct RootLines {
     int count;        // lines searched: MultiPV's count, at most the root moves
     bool completed;   // an iteration has completed every line
+    int depth;        // the last such iteration
     Move move[RootSlots];
     int score[RootSlots];
 };
@@ -328,9 +331,35 @@ struct RootLines {
 // The lines a search searches and shows: MultiPV's count for the voice of a UCI search or an xboard analysis.
 // A helper searches one line over the whole root: below the root every line meets the same positions, so the
 // table entries it leaves serve them all. An xboard game keeps one: its last line before "move" is the move.
-static int LinesRequested(const SearchWorker& w) {
-    if (w.silent || !(game.uciMode || game.analyzeMode)) return 1;
-    return multiPvLines;
+// A weakened search searches at least the lines it picks from.
+static int LinesRequested(const SearchWorker& w, const Weakening& weak) {
+    if (w.silent) return 1;
+    const int shown = game.uciMode || game.analyzeMode ? multiPvLines : 1;
+    return weak.active && weak.lines > shown ? weak.lines : shown;
+}
+
+// The weakening of the voice's game search at the strength the settings ask for; an analysis and a helper's
+// search are not weakened.
+static Weakening SearchWeakening(const SearchWorker& w) {
+    if (w.silent || game.analyzeMode) return Weakening{false, 1, 0, 0, false};
+    return WeakeningFor(w.pos, RequestedLevel(settings.strength));
+}
+
+// A weakened search's move: one of the last completed iteration's first lines, picked by ChooseLine, put in
+// front of the root list with its score. Outside UCI its thinking line follows, as the last before "move".
+static void PickWeakenedMove(SearchWorker& w, RootSearch& root, const RootLines& lines, const Weakening& weak) {
+    if (lines.completed) {
+        const int count = lines.count < weak.lines ? lines.count : weak.lines;
+        const uint32_t seed = hashSeedFixed ? hashSeedValue : 0;
+        const int k = ChooseLine(lines.score, count, weak.margin, w.pos.hashKeyHistory[w.pos.ply], seed);
+        for (int i = 0; i < root.count; i++) {
+            if (!MoveEquals(root.list[i], lines.move[k])) continue;
+            MoveToFront(root.list, root.records, i);
+            root.current = lines.score[k];
+            break;
+        }
+    }
+    if (!game.uciMode) PrintThinkingLine(w, lines.completed ? lines.depth : 1, root.current, root.records[0]);
 }
 
 // The last iteration's score of the line that move led (index j's line when move led none).
@@ -403,6 +432,7 @@ static void SearchRootLines(SearchWorker& w, RootSearch& root, RootLines& lines,
     PrintRootLines(w, root, scores, done, d);
     if (done < lines.count) return;
     lines.completed = true;
+    lines.depth = d;
     for (int j = 0; j < done; j++) {
         lines.move[j] = root.list[j];
         lines.score[j] = scores[j];
@@ -523,19 +553,25 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
     root.pawnValue = materialValue[Pawn | White];
     root.mateEnds = false;
     RootLines lines;
-    const int requested = LinesRequested(w);
+    const Weakening weak = SearchWeakening(w);
+    const int requested = LinesRequested(w, weak);
     lines.count = requested < count ? requested : count;
     lines.completed = false;
+    lines.depth = 0;
     int endIteration = maxDepth <= 0 ? 1 : maxDepth + 1;
     double iterationSeconds = -1.0;
-    if (!w.silent) StartHelpers(w, depth);
+    // The drive is set before the helpers start, and cleared once they have stopped, so that all see it.
+    if (weak.driveMate) w.mateDriveColour = w.pos.sideToMove;
+    // A weakened search runs alone: its strength is that of its node cap, whatever the thread count.
+    if (!w.silent && !weak.active) StartHelpers(w, depth);
+    w.nodeLimit = nodeLimit;
     const int firstDepth = maxDepth > 1 + w.depthOffset ? 1 + w.depthOffset : 1;
     for (int d = firstDepth; d <= maxDepth; d++) {
         endIteration = d;
         // 1. and 2. The root counts as a node; the node limit, the deadline and input stop here.
         w.nodes++;
         w.interiorNodes++;
-        if ((nodeLimit != 0xffffffffu && w.nodes - w.nodeBase >= nodeLimit) ||
+        if ((w.nodeLimit != 0xffffffffu && w.nodes - w.nodeBase >= w.nodeLimit) ||
             (!w.silent && (DeadlineReached() || InputStopsSearch()))) {
             // Stopped at an iteration's start: the best move and score of the last iteration stand.
             SetStop(w, 1);
@@ -550,6 +586,8 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
             iterationSeconds = ElapsedSeconds();
         }
         CreditBestRootMove(w, root.list[0], d);
+        // A weakened search's node cap counts from the end of its first iteration, so every line gets a score.
+        if (weak.active && d == firstDepth && weak.nodeCap < w.nodeLimit) w.nodeLimit = weak.nodeCap;
         // 6. and 7. A lost position or a stop ends the search.
         if (!game.analyzeMode && root.current < -MateThreshold) {
             if (!w.silent && game.postThinking) CorePrint("--> Best value loses, stop searching\n");
@@ -560,7 +598,9 @@ void SearchRoot(SearchWorker& w, int depth, Move* resultMove, int16_t* score) {
     }
 
     // 15. Finish, the helpers stopped first so that the counts are complete.
-    if (!w.silent) StopHelpers();
+    if (!w.silent && !weak.active) StopHelpers();
+    if (weak.driveMate) w.mateDriveColour = -1;
+    if (weak.active) PickWeakenedMove(w, root, lines, weak);
     FinishThinking(w, root, endIteration, iterationSeconds, resultMove, score);
 }
 

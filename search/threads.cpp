@@ -163,6 +163,7 @@ void StartHelpers(const SearchWorker& voice, int depth) {
         SearchWorker& w = *helpers[i].worker;
         CopyPosition(w.pos, voice.pos);
         w.table = voice.table;
+        w.mateDriveColour = voice.mateDriveColour;
         w.publishedNodes.store(0, std::memory_order_relaxed);
     }
     helperStop.store(0, std::memory_order_relaxed);

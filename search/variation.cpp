@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "board/moveformat.h"
 #include "coreoutput.h"
 #include "fatal.h"
 #include "positionrecord.h"
@@ -62,7 +63,9 @@ void PrintVariation(const PathMove* record) {
 void PrintPath(const Position& pos, int from, int to) {
     for (int i = from; i <= to; i++) {
         if (i % 2 == 0) CorePrintf("%3d.", i / 2 + 1);
-        CorePrintf(" %s", pos.moveText[i]);
+        char text[8];
+        PlayedMoveText(pos, i, text);
+        CorePrintf(" %s", text);
         if (i % 8 == 7) CorePrint("\n");
     }
     CorePrint("\n");

@@ -32,6 +32,8 @@ struct SearchWorker {
     // that only searches and counts, stopped by its stop signal alone.
     int silent = 0;
     int depthOffset = 0;                       // iterations skipped at the start of each search (a helper's)
+    uint32_t nodeLimit = 0xffffffffu;          // nodes after which this search stops (all ones: none)
+    int mateDriveColour = -1;                  // the colour driving a bare king toward mate (MateDriveBonus); -1: none
     std::atomic<uint32_t> publishedNodes{0};   // a helper's nodes searched, as the voice's sums read them
 };
 

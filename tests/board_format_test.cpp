@@ -1,5 +1,6 @@
 // The seven-character display form of moves.
 #include "board_support.h"
+#include "test_support.h"
 
 #include "board/moveformat.h"
 #include "frontend/gamesetup.h"
@@ -63,4 +64,43 @@ TEST(BoardFormat, EnPassantShowsTheCaptureMark) {
     ShowCaptureMark(true);
     EXPECT_EQ(Format(FindMove("e5d6")), " e5xd6 ");
     ShowCaptureMark(false);
+}
+
+// A played move's text, rendered when read, is the text FormatMove gave before the move, whatever the
+// engine's colour and force mode became since, also once later moves were played on top of it.
+TEST(BoardFormat, PlayedMoveTextIsTheTextBeforeTheMove) {
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
+        "1n2k3/P7/8/3p4/4P3/8/8/4K1N1 w - - 0 1",
+        "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    };
+    for (const char* fen : fens) {
+        SetUpFen(fen);
+        for (int state = 0; state < 4; state++) {
+            game.engineSide = static_cast<uint8_t>(state & 1);
+            game.forceMode = state >> 1;
+            for (const Move& first : LegalMoves()) {
+                SCOPED_TRACE(std::string(fen) + " " + MoveName(first) + " state " + std::to_string(state));
+                const std::string before = Format(first);
+                MakeMove(pos, first);
+                const std::vector<Move> replies = LegalMoves();
+                const std::string reply = replies.empty() ? "" : Format(replies.back());
+                if (!replies.empty()) MakeMove(pos, replies.back());
+                game.engineSide ^= 1;
+                game.forceMode ^= 1;
+                EXPECT_EQ(PlayedText(0), before);
+                if (!replies.empty()) {
+                    EXPECT_EQ(PlayedText(1), reply);
+                    UnmakeMove(pos);
+                }
+                UnmakeMove(pos);
+                game.engineSide ^= 1;
+                game.forceMode ^= 1;
+            }
+        }
+    }
+    game.engineSide = Black;
+    game.forceMode = 1;
 }

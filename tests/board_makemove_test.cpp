@@ -1,5 +1,6 @@
 // Making and unmaking moves: key, castling rights, sums, promotions, list order and the move-text reuse.
 #include "board_support.h"
+#include "test_support.h"
 
 #include "board/hashkeys.h"
 #include "board/moveformat.h"
@@ -188,19 +189,19 @@ TEST_F(BoardMake, MoveTextIsReusedForTheSameMoveAtTheSamePly) {
     game.forceMode = 0;
     game.engineSide = White;
     MakeMove(pos, capture);
-    EXPECT_STREQ(pos.moveText[0], " e4xd5 ");
+    EXPECT_EQ(PlayedText(0), " e4xd5 ");
     EXPECT_EQ(pos.moveTextCount, 1);
     UnmakeMove(pos);
     // Now the capture is the opponent's: the kept text stays as long as the same move is replayed.
     game.engineSide = Black;
     MakeMove(pos, capture);
-    EXPECT_STREQ(pos.moveText[0], " e4xd5 ");
+    EXPECT_EQ(PlayedText(0), " e4xd5 ");
     UnmakeMove(pos);
     MakeMove(pos, push);
-    EXPECT_STREQ(pos.moveText[0], " e4-e5 ");
+    EXPECT_EQ(PlayedText(0), " e4-e5 ");
     UnmakeMove(pos);
     MakeMove(pos, capture);
-    EXPECT_STREQ(pos.moveText[0], " e4-d5 ");
+    EXPECT_EQ(PlayedText(0), " e4-d5 ");
     UnmakeMove(pos);
     // Force mode shows every capture with '-'.
     game.engineSide = White;
@@ -208,12 +209,12 @@ TEST_F(BoardMake, MoveTextIsReusedForTheSameMoveAtTheSamePly) {
     MakeMove(pos, push);
     UnmakeMove(pos);
     MakeMove(pos, capture);
-    EXPECT_STREQ(pos.moveText[0], " e4-d5 ");
+    EXPECT_EQ(PlayedText(0), " e4-d5 ");
     UnmakeMove(pos);
     // Out of force mode the engine's captures show 'x' again.
     game.forceMode = 0;
     MakeMove(pos, push);
     UnmakeMove(pos);
     MakeMove(pos, capture);
-    EXPECT_STREQ(pos.moveText[0], " e4xd5 ");
+    EXPECT_EQ(PlayedText(0), " e4xd5 ");
 }

@@ -4,6 +4,7 @@
 
 #include "test_support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -122,6 +123,16 @@ TEST(FrontGame, NoSearchOfAnInvalidPositionOrBeyondTheGameLength) {
     InitAll();
 }
 
+// The deepest iteration among the thinking lines of output (0: none).
+static int DeepestThinkingDepth(const std::string& output) {
+    static const std::regex line("(^|\n) ?([0-9]+) -?[0-9]+ [0-9]+ [0-9]+ ");
+    int deepest = 0;
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it) {
+        deepest = std::max(deepest, std::stoi((*it)[2].str()));
+    }
+    return deepest;
+}
+
 // Searches started in a stretch of output: runs of depth-1 thinking lines (a later root move that becomes
 // best prints a line of the same depth).
 static int SearchStarts(const std::string& output) {
@@ -155,8 +166,15 @@ TEST(FrontGame, AnalysisHearsInput) {
     EXPECT_TRUE(WaitFor(e, "\n 4 "));
     Send(e, "ping 9");
     EXPECT_TRUE(WaitFor(e, "pong 9\n", 5000));
-    // The ping leaves the analysis running: it goes deeper without starting again.
-    EXPECT_TRUE(WaitFor(e, "\n 6 "));
+    // The ping leaves the analysis running: it goes on at the depth it had reached, or deeper, without
+    // starting again (the depth at the pong depends on how soon the ping came in).
+    const int reached = DeepestThinkingDepth(e.output.substr(start));
+    const size_t afterPong = e.output.size();
+    for (int waited = 0; waited < 20000 && DeepestThinkingDepth(e.output.substr(afterPong)) < std::max(reached, 5);
+         waited += 50) {
+        WaitFor(e, "\n", 50);
+    }
+    EXPECT_GE(DeepestThinkingDepth(e.output.substr(afterPong)), std::max(reached, 5)) << e.output.substr(start);
     EXPECT_EQ(SearchStarts(e.output.substr(start)), 1) << e.output.substr(start);
     EXPECT_EQ(e.output.find("feature", start), std::string::npos) << e.output.substr(start);
     Send(e, "e2e4");

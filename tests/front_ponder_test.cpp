@@ -34,7 +34,7 @@ struct GameState {
 std::unique_ptr<GameState> CaptureState() {
     auto s = std::make_unique<GameState>();
     s->board.assign(pos.board, pos.board + BoardCells);
-    for (int p = 0; p < pos.ply; p++) s->moveTexts.push_back(pos.moveText[p]);
+    for (int p = 0; p < pos.ply; p++) s->moveTexts.push_back(PlayedText(p));
     for (int p = 0; p <= pos.ply; p++) {
         s->keys.push_back(pos.hashKeyHistory[p].low);
         s->keys.push_back(pos.hashKeyHistory[p].high);

@@ -112,6 +112,9 @@ static const std::string Features =
     "feature option=\"Claim insufficient material -check 0\"\n"
     "feature option=\"Time adjust -spin 60 0 99\"\n"
     "feature option=\"MultiPV -spin 1 1 256\"\n"
+    "feature option=\"Skill Level -spin 20 0 20\"\n"
+    "feature option=\"Limit strength -check 0\"\n"
+    "feature option=\"Strength Elo -spin 1750 800 1750\"\n"
     "feature done=1\n";
 
 TEST(FrontProtocol, FeatureLinesInOrder) {
@@ -188,6 +191,12 @@ TEST(FrontProtocol, OptionsRefusedWithOneErrorLine) {
         {"option Resign count=-1", "Error (out of range 1..100): option Resign count=-1\n"},
         {"option Time adjust=100", "Error (out of range 0..99): option Time adjust=100\n"},
         {"option Clear hash table=1", "Error (takes no value): option Clear hash table=1\n"},
+        {"option Skill Level=21", "Error (out of range 0..20): option Skill Level=21\n"},
+        {"option Skill Level=-1", "Error (out of range 0..20): option Skill Level=-1\n"},
+        {"option Limit strength=yes", "Error (not 0 or 1): option Limit strength=yes\n"},
+        {"option Strength Elo=799", "Error (out of range 800..1750): option Strength Elo=799\n"},
+        {"option Strength Elo=1200.5", "Error (not a number): option Strength Elo=1200.5\n"},
+        {"option Elo=1200", "Error (unknown option): option Elo=1200\n"},
         {"option Threads=0", "Error (out of range 1..256): option Threads=0\n"},
         {"option Threads=257", "Error (out of range 1..256): option Threads=257\n"},
         {"option Cores=4", "Error (unknown option): option Cores=4\n"},
@@ -211,11 +220,12 @@ TEST(FrontProtocol, OptionsRefusedWithOneErrorLine) {
 TEST(FrontProtocol, OptionsLastForTheSession) {
     const std::string ini =
         "*use_resign 1\n*resign_score 50\n*resign_count 2\n*use_draw_offer 1\n*time_adjust 70\n"
-        "*use_hashsize 164\n";
+        "*use_hashsize 164\n*skill_level 12\n*strength_elo 0\n";
     EngineRun r =
         RunEngine({"xboard", "option Resign when lost=0", "option resign THRESHOLD = 450", "option Resign count=7",
                    "option Propose draws=0", "option Claim insufficient material=1", "option Time adjust=95",
-                   "option Hash=1", "option Clear hash table", "memory 164", "new", "new", "protover 2"},
+                   "option Hash=1", "option Clear hash table", "option Skill Level=4", "option Limit strength=1",
+                   "option Strength Elo=900", "memory 164", "new", "new", "protover 2"},
                   {}, ini);
     const std::string out = AfterBanner(r.output);
     EXPECT_EQ(out.find("Error"), std::string::npos) << out;
@@ -229,7 +239,10 @@ TEST(FrontProtocol, OptionsLastForTheSession) {
              {"Resign threshold -spin 900", "Resign threshold -spin 450"},
              {"Resign count -spin 3", "Resign count -spin 7"},
              {"Claim insufficient material -check 0", "Claim insufficient material -check 1"},
-             {"Time adjust -spin 60", "Time adjust -spin 95"}}) {
+             {"Time adjust -spin 60", "Time adjust -spin 95"},
+             {"Skill Level -spin 20", "Skill Level -spin 4"},
+             {"Limit strength -check 0", "Limit strength -check 1"},
+             {"Strength Elo -spin 1750", "Strength Elo -spin 900"}}) {
         expected.replace(expected.find(change.first), change.first.size(), change.second);
     }
     EXPECT_EQ(out.substr(out.rfind("feature colors=1\n")), expected + Counters);

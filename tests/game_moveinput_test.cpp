@@ -49,7 +49,7 @@ TEST_F(GameMoveInput, OpponentPawnMoveIsPlayedAndCounted) {
     game.forceMode = 0;
     EXPECT_EQ(Enter("e2e4"), "");
     ASSERT_EQ(pos.ply, 1);
-    EXPECT_STREQ(pos.moveText[0], " e2-e4 ");
+    EXPECT_EQ(PlayedText(0), " e2-e4 ");
     EXPECT_EQ(game.moveNumber, 1);
     EXPECT_EQ(pos.sideToMove, Black);
     EXPECT_EQ(gameLists.allocated, 0);
@@ -59,7 +59,7 @@ TEST_F(GameMoveInput, OpponentLetterCountsOnlyForAPromotion) {
     game.forceMode = 0;
     EXPECT_EQ(Enter("e2e4q"), "");
     ASSERT_EQ(pos.ply, 1);
-    EXPECT_STREQ(pos.moveText[0], " e2-e4 ");
+    EXPECT_EQ(PlayedText(0), " e2-e4 ");
 }
 
 TEST_F(GameMoveInput, OpponentCaptureUsesTheHyphenMark) {
@@ -69,7 +69,7 @@ TEST_F(GameMoveInput, OpponentCaptureUsesTheHyphenMark) {
     EXPECT_EQ(Enter("d5e4"), "");
     ASSERT_EQ(pos.ply, 1);
     EXPECT_EQ(LastMove().flags, Capture);
-    EXPECT_STREQ(pos.moveText[0], " d5-e4 ");
+    EXPECT_EQ(PlayedText(0), " d5-e4 ");
 }
 
 TEST_F(GameMoveInput, WordMatchingNoMoveChangesNothing) {
@@ -218,7 +218,7 @@ TEST_F(GameMoveInput, CastlingWordsForBothColoursAndModes) {
         EXPECT_EQ(Enter(c.word), "");
         ASSERT_EQ(pos.ply, 1);
         EXPECT_EQ(LastMove().flags, c.flags);
-        EXPECT_STREQ(pos.moveText[0], c.text);
+        EXPECT_EQ(PlayedText(0), c.text);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "board/fen.h"
+#include "board/movegen.h"
 #include "frontend/gamesetup.h"
 #include "positionrecord.h"
 #include "search/ordering.h"
@@ -213,24 +215,32 @@ static int ReferenceCompare(const Move& a, const Move& b) {
 // Random lists over few squares, pieces and counter values, so that every rule ties often: the keyed heap
 // extracts the very moves, in the very order, that SiftDownBest on the moves does, and the keys order pairs
 // as the reference does; history counters change between extractions as the search changes them.
-TEST_F(OrderingTest, KeyedHeapMatchesSiftingTheMoves) {
-    std::mt19937 rng(12345);
+// A random board of few squares and pieces (side to move and last destination random too) and a random list
+// of 1 to 40 moves over them with counter values 0 to 3, so that every ordering rule ties often.
+static std::vector<Move> RandomTieList(std::mt19937& rng) {
     const Square squares[] = {D4, F4, C3, F3, A7, B7, E5, D5};
     const Piece pieces[] = {Pawn, Knight, Bishop, Rook, Queen, King};
+    w.pos.sideToMove = static_cast<uint8_t>(rng() % 2);
+    for (Square s : squares) w.pos.board[s] = static_cast<Piece>(pieces[rng() % 6] | w.pos.sideToMove);
+    w.pos.lastToSquare = squares[rng() % 8];
+    const int n = 1 + static_cast<int>(rng() % 40);
+    std::vector<Move> list;
+    for (int k = 0; k < n; k++) {
+        const Piece victim = rng() % 3 ? 0 : static_cast<Piece>(pieces[rng() % 5] | (w.pos.sideToMove ^ 1));
+        const Piece promo = rng() % 5 ? 0 : static_cast<Piece>(pieces[1 + rng() % 4] | w.pos.sideToMove);
+        list.push_back(M(squares[rng() % 8], squares[rng() % 8], victim, promo,
+                         static_cast<uint8_t>((victim ? Capture : 0) | (promo ? Promotion : 0))));
+        w.history[w.pos.sideToMove][list[k].from][list[k].to] = static_cast<uint16_t>(rng() % 4);
+    }
+    return list;
+}
+
+TEST_F(OrderingTest, KeyedHeapMatchesSiftingTheMoves) {
+    std::mt19937 rng(12345);
     for (int trial = 0; trial < 400; trial++) {
         SetUp();
-        w.pos.sideToMove = static_cast<uint8_t>(rng() % 2);
-        for (Square s : squares) w.pos.board[s] = static_cast<Piece>(pieces[rng() % 6] | w.pos.sideToMove);
-        w.pos.lastToSquare = squares[rng() % 8];
-        const int n = 1 + static_cast<int>(rng() % 40);
-        std::vector<Move> list;
-        for (int k = 0; k < n; k++) {
-            const Piece victim = rng() % 3 ? 0 : static_cast<Piece>(pieces[rng() % 5] | (w.pos.sideToMove ^ 1));
-            const Piece promo = rng() % 5 ? 0 : static_cast<Piece>(pieces[1 + rng() % 4] | w.pos.sideToMove);
-            list.push_back(M(squares[rng() % 8], squares[rng() % 8], victim, promo,
-                             static_cast<uint8_t>((victim ? Capture : 0) | (promo ? Promotion : 0))));
-            w.history[w.pos.sideToMove][list[k].from][list[k].to] = static_cast<uint16_t>(rng() % 4);
-        }
+        std::vector<Move> list = RandomTieList(rng);
+        const int n = static_cast<int>(list.size());
         for (int i = 0; i < n; i++) {
             for (int j = 0; j < n; j++) {
                 const int byKey = OrderingKey(w, list[i]) > OrderingKey(w, list[j])   ? -1
@@ -258,6 +268,65 @@ TEST_F(OrderingTest, KeyedHeapMatchesSiftingTheMoves) {
             if (rng() % 3 == 0) w.history[w.pos.sideToMove][bumped.from][bumped.to] += static_cast<uint16_t>(rng() % 3);
         }
     }
+}
+
+// The fill names the very move the heap extracts first, ties included, on every prefix of
+// the random lists (so that each tie meets many heap shapes).
+TEST_F(OrderingTest, FillNamesTheHeapsFirstExtraction) {
+    std::mt19937 rng(2024);
+    for (int trial = 0; trial < 400; trial++) {
+        SetUp();
+        const std::vector<Move> list = RandomTieList(rng);
+        for (int n = 1; n <= static_cast<int>(list.size()); n++) {
+            std::vector<OrderedMove> heap(n), filled(n);
+            BuildMoveHeap(w, heap.data(), list.data(), n);
+            ASSERT_EQ(FillMoveHeap(w, filled.data(), list.data(), n), NextBestMove(w, heap.data(), n - 1))
+                << "trial " << trial << " count " << n;
+        }
+    }
+}
+
+// The same on generated lists of real positions, all moves and the captures, with the counters cleared
+// (quiet moves of one piece kind all tie) and with few random values.
+TEST(OrderingPositions, FillNamesTheHeapsFirstExtraction) {
+    testing::internal::CaptureStdout();
+    InitAll();
+    testing::internal::GetCapturedStdout();
+    const char* const fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "4k3/8/8/3q4/4P3/2N5/8/4K2R b K - 0 1",
+    };
+    std::mt19937 rng(7);
+    for (const char* fen : fens) {
+        char error[128] = "";
+        ASSERT_TRUE(SetupFromFen(w.pos, fen, error, sizeof error)) << fen << ": " << error;
+        for (int round = 0; round < 3; round++) {
+            ClearHistory(w);
+            if (round > 0)
+                for (int from = 0; from < SquareCount; from++)
+                    for (int to = 0; to < SquareCount; to++)
+                        w.history[w.pos.sideToMove][from][to] = static_cast<uint16_t>(rng() % 3);
+            for (int captures = 0; captures < 2; captures++) {
+                Move* list = nullptr;
+                uint8_t count = 0;
+                if (captures) GenerateCaptures(w.pos, w.lists, &list, &count);
+                else GenerateMoves(w.pos, w.lists, &list, &count);
+                for (int n = 1; n <= count; n++) {
+                    std::vector<OrderedMove> heap(n), filled(n);
+                    BuildMoveHeap(w, heap.data(), list, n);
+                    ASSERT_EQ(FillMoveHeap(w, filled.data(), list, n), NextBestMove(w, heap.data(), n - 1))
+                        << fen << " round " << round << " captures " << captures << " count " << n;
+                }
+                if (count != 0) ReleaseMoveList(w.lists, list);
+            }
+        }
+    }
+    ClearHistory(w);
 }
 
 }   // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "board/hashkeys.h"
+#include "board/moveformat.h"
 
 #include "frontend/commandloop.h"
 #include "frontend/gamesetup.h"
@@ -34,6 +35,13 @@ inline std::string RunLoop(const std::string& input) {
     inputStream = stdin;
     fclose(f);
     return out;
+}
+
+// Display text of the move the game's position played at ply p.
+inline std::string PlayedText(int p) {
+    char text[8];
+    PlayedMoveText(pos, p, text);
+    return text;
 }
 
 // Occurrences of text in s.

@@ -26,6 +26,9 @@ const char* const Handshake =
     "option name Ponder type check default false\n"
     "option name Move Overhead type spin default 30 min 0 max 5000\n"
     "option name UCI_AnalyseMode type check default false\n"
+    "option name UCI_LimitStrength type check default false\n"
+    "option name UCI_Elo type spin default 1750 min 800 max 1750\n"
+    "option name Skill Level type spin default 20 min 0 max 20\n"
     "uciok\n";
 
 long long NowMs() {
@@ -142,6 +145,24 @@ TEST(UciHandshake, OptionsAreCheckedAndAppliedOrRefusedWhole) {
         {"setoption name Threads value 0", "info string Threads: value 0 is out of range 1..256; it stays 1\n"},
         {"setoption name Threads value 257", "info string Threads: value 257 is out of range 1..256; it stays 1\n"},
         {"setoption name Threads value x", "info string Threads: value 'x' is not a number; it stays 1\n"},
+        // The strength: a skill level, and a rating that counts while the limit is on.
+        {"setoption name Skill Level value 0", ""},
+        {"setoption name skill level value 21",
+         "info string Skill Level: value 21 is out of range 0..20; it stays 0\n"},
+        {"setoption name Skill Level value -1",
+         "info string Skill Level: value -1 is out of range 0..20; it stays 0\n"},
+        {"setoption name UCI_LimitStrength value true", ""},
+        {"setoption name UCI_LimitStrength value 1",
+         "info string UCI_LimitStrength: value '1' is neither true nor false; it stays true\n"},
+        {"setoption name UCI_Elo value 1200", ""},
+        {"setoption name UCI_Elo value 799",
+         "info string UCI_Elo: value 799 is out of range 800..1750; it stays 1200\n"},
+        {"setoption name uci_elo value 1751",
+         "info string UCI_Elo: value 1751 is out of range 800..1750; it stays 1200\n"},
+        {"setoption name UCI_Elo value strong", "info string UCI_Elo: value 'strong' is not a number; it stays 1200\n"},
+        {"setoption name UCI_LimitStrength value false", ""},
+        {"setoption name Skill Level value 20", ""},
+        {"setoption name SkillLevel value 3", "info string unknown option 'SkillLevel'\n"},
         // Unknown names, also near misses of known ones.
         {"setoption name Thread value 4", "info string unknown option 'Thread'\n"},
         {"setoption name UCI_AnalyzeMode value true", "info string unknown option 'UCI_AnalyzeMode'\n"},
