@@ -1,6 +1,7 @@
 // Attack, check and pin detection.
 #include "board/attacks.h"
 
+#include "board/bitboards.h"
 #include "board/geometry.h"
 #include "checks.h"
 
@@ -8,6 +9,13 @@
 static inline int ColourOf(int colour) { return colour == 1 ? 1 : 0; }
 
 bool IsAttacked(Position& pos, Square square, int colour) {
+    ASSERT(square < SquareCount);
+    const bool attacked = AttackedWith(pos, bitIndex[square], ColourOf(colour), Occupied(pos));
+    ASSERT(attacked == IsAttackedByWalk(pos, square, colour));
+    return attacked;
+}
+
+bool IsAttackedByWalk(Position& pos, Square square, int colour) {
     ASSERT(square < SquareCount);
     const int c = ColourOf(colour);
     // The tests only answer yes or no, so the single-lookup ones go first.
@@ -98,28 +106,39 @@ static constexpr RayBitTable MakeRayBits() {
     return t;
 }
 static constexpr RayBitTable rayBits = MakeRayBits();
-static constexpr uint8_t DiagonalRayBits = 0x55;
-static constexpr uint8_t OrthogonalRayBits = 0xaa;
 
 void ForgetPins(Position& pos) { pos.pinnedCount = 0; }
 
-// Looks along ray d of the table rays from the king on k: an enemy slider of the kind slider first on it
-// checks along step; an own piece first on it with such a slider next behind it is pinned along step.
-template <int N>
-static inline void ScanKingRay(Position& pos, const Square (*rays)[4][N], Square k, int d, int16_t step, Piece slider,
-                               int enemy, int* n) {
-    const Square s1 = FirstOccupied(pos, rays[k][d]);
-    if (!s1) return;
-    const Piece p = pos.board[s1];
-    if ((p & 1) == enemy) {
-        if (p & slider) AddChecker(pos, n, s1, step);
-        return;
+// The step of each ray order bit (2d: bishop direction d, 2d + 1: rook direction d).
+static const int16_t rayStepOfOrder[8] = {17, 16, 15, -16, -15, 1, -17, -1};
+
+// Fills the checkers of one ray order each (diagonal before orthogonal per direction index, as the record
+// lists them) and the pins, from the enemy sliders on the king's lines.
+static void FindSliderChecksAndPins(Position& pos, Square k, int enemy, int* n) {
+    const int ki = bitIndex[k];
+    const Bitboard occ = Occupied(pos);
+    const Bitboard own = pos.colourBits[enemy ^ 1];
+    Bitboard snipers = (bishopLines[ki] & DiagonalSlidersOf(pos, enemy)) |
+                       (rookLines[ki] & OrthogonalSlidersOf(pos, enemy));
+    Square checkerOfOrder[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    bool anyChecker = false;
+    for (; snipers; snipers = WithoutLowest(snipers)) {
+        const int si = LowestBit(snipers);
+        const Square s = bitSquare[si];
+        const int order = __builtin_ctz(rayBits.bits[(s - k + 128) & 255]);
+        const Bitboard between = betweenBits[ki][si] & occ;
+        if (!between) {
+            checkerOfOrder[order] = s;
+            anyChecker = true;
+        } else if (!MoreThanOne(between) && (between & own)) {
+            const Square pinned = bitSquare[LowestBit(between)];
+            pos.pinDirection[pinned] = rayStepOfOrder[order];
+            pos.pinnedSquares[pos.pinnedCount++] = pinned;
+        }
     }
-    const Square s2 = FirstOccupied(pos, rays[s1][d]);
-    if (s2 && (pos.board[s2] & 1) == enemy && (pos.board[s2] & slider)) {
-        pos.pinDirection[s1] = step;
-        pos.pinnedSquares[pos.pinnedCount++] = s1;
-    }
+    if (!anyChecker) return;
+    for (int order = 0; order < 8; order++)
+        if (checkerOfOrder[order]) AddChecker(pos, n, checkerOfOrder[order], rayStepOfOrder[order]);
 }
 
 void ComputeCheckAndPins(Position& pos) {
@@ -132,30 +151,21 @@ void ComputeCheckAndPins(Position& pos) {
     pos.checkers[1].direction = 0;
     for (int i = 0; i < pos.pinnedCount; i++) pos.pinDirection[pos.pinnedSquares[i]] = 0;
     pos.pinnedCount = 0;
-    // The rays from the king that an enemy slider of the fitting kind lies on; only they can hold a
-    // checking slider or a pin, so the other rays are not walked.
-    unsigned rays = 0;
-    for (int i = 0; i < pos.pieceCount[enemy]; i++) {
-        const Piece p = pos.pieceList[enemy][i].piece;
-        if (!(p & (DiagonalSlider | OrthogonalSlider))) continue;
-        const uint8_t bits = rayBits.bits[(pos.pieceList[enemy][i].square - k + 128) & 255];
-        if (p & DiagonalSlider) rays |= bits & DiagonalRayBits;
-        if (p & OrthogonalSlider) rays |= bits & OrthogonalRayBits;
-    }
     // 2. Sliders: per direction index the diagonal, then the orthogonal ray from the king.
     int n = 0;
-    for (int d = 0; rays != 0 && d < 4; d++) {
-        if (rays & (1u << (2 * d))) ScanKingRay(pos, bishopRays, k, d, bishopDirections[d], DiagonalSlider, enemy, &n);
-        if (rays & (1u << (2 * d + 1)))
-            ScanKingRay(pos, rookRays, k, d, rookDirections[d], OrthogonalSlider, enemy, &n);
+    FindSliderChecksAndPins(pos, k, enemy, &n);
+    // 3. Knights, in the order of the knight's targets.
+    const int ki = bitIndex[k];
+    if (knightAttacks[ki] & PiecesOf(pos, KnightSlot, enemy)) {
+        for (int i = 0; i < 8 && knightTargets[k][i]; i++)
+            if (pos.board[knightTargets[k][i]] == (enemy | Knight)) AddChecker(pos, &n, knightTargets[k][i], 0);
     }
-    // 3. Knights.
-    for (int i = 0; i < 8 && knightTargets[k][i]; i++)
-        if (pos.board[knightTargets[k][i]] == (enemy | Knight)) AddChecker(pos, &n, knightTargets[k][i], 0);
     // 4. Pawns: where a pawn of the side on k would capture, an enemy pawn attacks k.
-    for (int j = 0; j < 2; j++) {
-        const Square s = pawnCaptureTable[side][k][j];
-        if (s && pos.board[s] == (enemy | Pawn)) AddChecker(pos, &n, s, 0);
+    if (pawnAttacks[side][ki] & PiecesOf(pos, PawnSlot, enemy)) {
+        for (int j = 0; j < 2; j++) {
+            const Square s = pawnCaptureTable[side][k][j];
+            if (s && pos.board[s] == (enemy | Pawn)) AddChecker(pos, &n, s, 0);
+        }
     }
     // 5. The count includes checkers beyond the two recorded (only edited positions have them).
     pos.checkCount = static_cast<uint8_t>(n);

@@ -18,10 +18,15 @@ inline bool IsTarget(Piece p, int side) { return p == 0 || IsEnemy(p, side); }
 // True when a piece pinned along pin (0: not pinned) may still move along step.
 inline bool PinAllows(int pin, int step) { return pin == 0 || pin == step || pin == -step; }
 
-// True when a piece of the given colour (1 White, anything else Black) attacks the square.
+// True when a piece of the given colour (1 White, anything else Black) attacks the square, from the
+// bitboards.
 bool IsAttacked(Position& pos, Square square, int colour);
+// The same answer by walking the mailbox: for a board whose bitboards are not kept (a FEN's legality
+// test) and as the cross-check of the debug build.
+bool IsAttackedByWalk(Position& pos, Square square, int colour);
 
-// Number of pieces of the given colour (1 White, anything else Black) that attack the square.
+// Number of pieces of the given colour (1 White, anything else Black) that attack the square, by the
+// mailbox walk.
 int CountAttackers(Position& pos, Square square, int colour);
 
 // Fills checkCount, checkers and pinDirection for the side to move.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "board/attacks.h"
+#include "board/bitboards.h"
 #include "board/geometry.h"
 #include "checks.h"
 #include "coreoutput.h"
@@ -14,7 +15,9 @@ bool ShortCastleAllowed(Position& pos) {
     const Square e = side == White ? SqE1 : SqE8;
     if (!(pos.castlingRights[pos.ply] & (side == White ? 1 : 4))) return false;
     const Square f = e + 1, g = e + 2;
-    return !pos.board[f] && !pos.board[g] && !IsAttacked(pos, f, side ^ 1) && !IsAttacked(pos, g, side ^ 1);
+    if (pos.board[f] || pos.board[g]) return false;
+    const Bitboard occ = Occupied(pos);
+    return !AttackedWith(pos, bitIndex[f], side ^ 1, occ) && !AttackedWith(pos, bitIndex[g], side ^ 1, occ);
 }
 
 bool LongCastleAllowed(Position& pos) {
@@ -23,68 +26,46 @@ bool LongCastleAllowed(Position& pos) {
     if (!(pos.castlingRights[pos.ply] & (side == White ? 2 : 8))) return false;
     const Square d = e - 1, c = e - 2, b = e - 3;
     // b1 (b8) is only crossed by the rook: it must be empty, it may be attacked.
-    return !pos.board[d] && !pos.board[c] && !pos.board[b] && !IsAttacked(pos, d, side ^ 1) &&
-           !IsAttacked(pos, c, side ^ 1);
+    if (pos.board[d] || pos.board[c] || pos.board[b]) return false;
+    const Bitboard occ = Occupied(pos);
+    return !AttackedWith(pos, bitIndex[d], side ^ 1, occ) && !AttackedWith(pos, bitIndex[c], side ^ 1, occ);
 }
 
 bool KingHasLegalMove(Position& pos, Square square) {
     ASSERT(square < SquareCount);
     const int side = pos.sideToMove;
-    const int d0 = pos.checkers[0].direction;
-    const int d1 = pos.checkers[1].direction;
-    bool found = false;
-    // 1. Lift the king so that sliders attack through its square.
-    pos.board[pos.kingSquare[side]] = 0;
-    // 2-3. The orthogonal, then the diagonal neighbours.
-    for (int pass = 0; pass < 2 && !found; pass++) {
-        for (int d = 0; d < 4 && !found; d++) {
-            const Square t = pass == 0 ? rookRays[square][d][0] : bishopRays[square][d][0];
-            if (!t) continue;
-            const int e = pass == 0 ? rookDirections[d] : bishopDirections[d];
-            found = KingStepPassesChecks(pos.board[t], e, side, d0, d1) && !IsAttacked(pos, t, side ^ 1);
-        }
-    }
+    // 1. The occupancy without the king, so that sliders attack through its square: a step along a
+    // checking line, toward the checker or away from it, then lands on an attacked square.
+    const Bitboard occ = Occupied(pos) ^ SquareBit(pos.kingSquare[side]);
+    // 2-3. The neighbours without an own piece, the first one no enemy piece attacks.
+    for (Bitboard t = kingAttacks[bitIndex[square]] & ~pos.colourBits[side]; t; t = WithoutLowest(t))
+        if (!AttackedWith(pos, LowestBit(t), side ^ 1, occ)) return true;
     // 4-6. Castling, only out of check, taken on the rights alone.
-    if (!found && pos.checkCount == 0) found = ShortCastleAllowed(pos) || LongCastleAllowed(pos);
-    // 7. Put the king back.
-    pos.board[pos.kingSquare[side]] = static_cast<Piece>(side | King);
-    return found;
+    return pos.checkCount == 0 && (ShortCastleAllowed(pos) || LongCastleAllowed(pos));
 }
 
 bool EnPassantExposesKing(Position& pos, Square s, Square v) {
     const int side = pos.sideToMove;
     const Square k = pos.kingSquare[side];
-    const Piece ownPawn = pos.board[s];
-    const Piece enemyPawn = pos.board[v];
-    bool exposed = false;
+    const int ki = bitIndex[k];
     // 1. King on the capturing pawn's rank: both pawns leave it; look for an enemy rook or queen either side.
     if (RankOf(k) == RankOf(s)) {
-        pos.board[s] = 0;
-        pos.board[v] = 0;
-        for (int d = 2; d <= 3 && !exposed; d++) {
-            PieceEntry first;
-            if (FirstPieceOnRay(pos, RookRaySlots, rookRays[k][d], &first) && IsEnemy(first.piece, side) &&
-                (first.piece & OrthogonalSlider))
-                exposed = true;
-        }
-        pos.board[s] = ownPawn;
-        pos.board[v] = enemyPawn;
-        return exposed;
+        const Bitboard occ = Occupied(pos) ^ SquareBit(s) ^ SquareBit(v);
+        const Bitboard rank = Bitboard(0xff) << (ki & ~7);
+        return (RookAttacks(ki, occ) & rank & OrthogonalSlidersOf(pos, side ^ 1)) != 0;
     }
     // 2. King on a diagonal through the captured pawn: removing it may open that diagonal. In play this
     // cannot happen (the pawn's double step would have blocked a check); a set-up position can hold it.
     const int df = FileOf(v) - FileOf(k);
     const int dr = RankOf(v) - RankOf(k);
     if (df != dr && df != -dr) return false;
-    const int step = (dr > 0 ? RankStep : -RankStep) + (df > 0 ? 1 : -1);
-    const int d = step == 17 ? 0 : step == 15 ? 1 : step == -15 ? 2 : 3;
-    pos.board[v] = 0;
-    PieceEntry first;
-    if (FirstPieceOnRay(pos, BishopRaySlots, bishopRays[k][d], &first) && IsEnemy(first.piece, side) &&
-        (first.piece & DiagonalSlider))
-        exposed = true;
-    pos.board[v] = enemyPawn;
-    return exposed;
+    // Only the ray from the king through v counts: the slider found must have v between it and the king.
+    const Bitboard vBit = SquareBit(v);
+    Bitboard hits = BishopAttacks(ki, Occupied(pos) ^ vBit) & lineBits[ki][bitIndex[v]] &
+                    DiagonalSlidersOf(pos, side ^ 1);
+    for (; hits; hits = WithoutLowest(hits))
+        if (betweenBits[ki][LowestBit(hits)] & vBit) return true;
+    return false;
 }
 
 bool CanBlockCheck(Position& pos, const Checker& checker) {
@@ -278,7 +259,7 @@ bool CheckPositionLegal(Position& pos, char* reason, size_t size) {
     }
     // 2. Checks: the side not to move may not be in check, the side to move by at most two pieces.
     const int side = pos.sideToMove;
-    if (IsAttacked(pos, king[side ^ 1], side)) {
+    if (IsAttackedByWalk(pos, king[side ^ 1], side)) {
         snprintf(reason, size, "the side not to move (%s) is in check", colourName[side ^ 1]);
         return false;
     }

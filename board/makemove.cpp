@@ -1,8 +1,9 @@
-// Making and unmaking moves: board, piece lists, sums, key and the per-ply stacks, all by differences.
+// Making and unmaking moves: board, bitboards, piece lists, sums, key and the per-ply stacks, all by differences.
 #include "board/makemove.h"
 
 #include <cstddef>
 
+#include "board/bitboards.h"
 #include "board/geometry.h"
 #include "board/hashkeys.h"
 #include "board/moveformat.h"
@@ -51,9 +52,10 @@ static inline void AppendToList(Position& pos, int colour, Square square, Piece 
     pos.pieceCount[colour] = static_cast<uint8_t>(i + 1);
 }
 
-// Moves the piece on from to the empty square to: board, list entry and index (the vacated index 0).
+// Moves the piece on from to the empty square to: board, sets, list entry and index (the vacated index 0).
 static inline void ShiftPiece(Position& pos, Square from, Square to) {
     const uint8_t i = pos.pieceIndex[from];
+    MovePieceBits(pos, pos.board[from], from, to);
     pos.board[to] = pos.board[from];
     pos.board[from] = 0;
     pos.pieceList[pos.board[to] & 1][i].square = to;
@@ -111,20 +113,22 @@ static inline void DropCastlingRights(Position& pos, const Move& m, Piece piece,
     }
 }
 
-// The captured piece of colour o leaves material, list, sum and key; the board cell of an ordinary capture
-// is overwritten by the move itself.
+// The captured piece of colour o leaves material, sets, list, sum and key; the board cell of an ordinary
+// capture is overwritten by the move itself.
 static inline void RemoveCaptured(Position& pos, const Move& m, int o, HashKey* k) {
     if (m.flags & EnPassant) {
         const Square v = pawnPushTable[o][m.to][0];
         const Piece x = pos.board[v];
         pos.material[o] -= materialValue[x];
         pos.board[v] = 0;
+        TogglePieceBits(pos, x, v);
         RemoveFromList(pos, o, v);
         AddPsq(pos, o, -EvalRow(x, o)[v]);
         XorKey(k, pawnHashTable[o][v]);
     } else {
         const Piece x = pos.board[m.to];
         pos.material[o] -= materialValue[x];
+        TogglePieceBits(pos, x, m.to);
         RemoveFromList(pos, o, m.to);
         AddPsq(pos, o, -(EvalRow(x, o)[m.to] + captureAdjustment));
         XorKey(k, KeysOf(x)[m.to]);
@@ -199,6 +203,8 @@ void MakeMove(Position& pos, const Move& m) {
     const uint8_t index = pos.pieceIndex[m.from];
     pos.board[m.to] = landing;
     pos.board[m.from] = 0;
+    TogglePieceBits(pos, piece, m.from);
+    TogglePieceBits(pos, landing, m.to);
     pos.pieceIndex[m.to] = index;
     pos.pieceList[c][index].square = m.to;
     pos.pieceIndex[m.from] = 0;
@@ -228,6 +234,7 @@ void UnmakeMove(Position& pos) {
     pos.board[m.from] = pos.board[m.to];
     pos.board[m.to] = 0;
     Piece piece = pos.board[m.from];
+    TogglePieceBits(pos, piece, m.to);
     if (piece & King) pos.kingSquare[c] = m.from;
     // 3. A promoted piece turns back into the pawn.
     if (m.flags & Promotion) {
@@ -238,6 +245,7 @@ void UnmakeMove(Position& pos) {
         AddPsq(pos, c, -(EvalRow(piece, c)[m.to] - EvalRow(pawn, c)[m.to]));
         piece = pawn;
     }
+    TogglePieceBits(pos, piece, m.from);
     // 4. The castling rook returns, and the bonus is taken back.
     if (m.flags & (ShortCastle | LongCastle)) {
         const CastlingRook r = CastlingRookOf(m.flags, c);
@@ -250,9 +258,11 @@ void UnmakeMove(Position& pos) {
         pos.material[o] += materialValue[m.captured];
         AppendToList(pos, o, v, m.captured);
         pos.board[v] = m.captured;
+        TogglePieceBits(pos, m.captured, v);
         AddPsq(pos, o, EvalRow(m.captured, o)[v]);
     } else if (m.flags & Capture) {
         pos.board[m.to] = m.captured;
+        TogglePieceBits(pos, m.captured, m.to);
         pos.material[o] += materialValue[m.captured];
         AppendToList(pos, o, m.to, m.captured);
         AddPsq(pos, o, EvalRow(m.captured, o)[m.to] + captureAdjustment);

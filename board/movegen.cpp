@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "board/attacks.h"
+#include "board/bitboards.h"
 #include "board/geometry.h"
 #include "board/legality.h"
 #include "checks.h"
@@ -55,9 +56,12 @@ static Move* GeneratePawnMoves(Position& pos, Square s, int c, Move* out, bool c
             }
         }
     }
-    // 2. Captures toward each side, unless pinned off that diagonal.
+    // 2. Captures toward each side, unless pinned off that diagonal; none without an enemy piece or the
+    // en-passant square on the capture squares.
     const int16_t* steps = c == White ? whitePawnCaptureOffsets : blackPawnCaptureOffsets;
     const Square ep = pos.epSquare[pos.ply];
+    const Bitboard targets = ep != NoEpSquare ? pos.colourBits[c ^ 1] | SquareBit(ep) : pos.colourBits[c ^ 1];
+    if (!(pawnAttacks[c][bitIndex[s]] & targets)) return out;
     for (int k = 0; k < 2; k++) {
         if (p != 0 && !PinAllows(p, steps[k])) continue;
         const Square t = pawnCaptureTable[c][s][k];
@@ -95,23 +99,31 @@ static Move* GenerateKnightMoves(Position& pos, Square s, int c, Move* out, bool
     return out;
 }
 
-// Slider moves from s of side c along its four rays (rays: [4][rayLength] square lists, steps: the
-// direction per index), keeping to the pin line of a pinned piece.
-static inline Move* GenerateSliderMoves(Position& pos, Square s, int c, const Square* rays, int rayLength,
+// Slider moves from s of side c along its four directions (attacks: its attack set, orderBase: 0 for the
+// bishop directions, 1 for the rook ones, steps: the direction per index), nearest square first and the
+// capture last, keeping to the pin line of a pinned piece.
+static inline Move* GenerateSliderMoves(Position& pos, Square s, int c, Bitboard attacks, int orderBase,
                                         const int16_t* steps, Move* out, bool capturesOnly) {
     const int p = pos.pinDirection[s];
+    const Bitboard* rays = directionRays[bitIndex[s]];
+    const Bitboard empty = ~Occupied(pos);
+    const Bitboard enemy = pos.colourBits[c ^ 1];
     for (int d = 0; d < 4; d++) {
         if (p != 0 && !PinAllows(p, steps[d])) continue;
-        for (const Square* r = rays + d * rayLength;; r++) {
-            const Square t = *r;
-            if (!t) break;
-            const Piece q = pos.board[t];
-            if (q == 0) {
-                if (!capturesOnly) out = AddMove(out, s, t, 0, 0, 0);
-                continue;
+        const Bitboard ray = attacks & rays[2 * d + orderBase];
+        if (!capturesOnly) {
+            Bitboard quiet = ray & empty;
+            if (steps[d] > 0) {
+                for (; quiet; quiet = WithoutLowest(quiet)) out = AddMove(out, s, bitSquare[LowestBit(quiet)], 0, 0, 0);
+            } else {
+                for (; quiet; quiet ^= Bitboard(1) << HighestBit(quiet))
+                    out = AddMove(out, s, bitSquare[HighestBit(quiet)], 0, 0, 0);
             }
-            if ((q & 1) != c) out = AddMove(out, s, t, q, 0, Capture);
-            break;
+        }
+        const Bitboard hit = ray & enemy;
+        if (hit) {
+            const Square t = bitSquare[LowestBit(hit)];
+            out = AddMove(out, s, t, pos.board[t], 0, Capture);
         }
     }
     return out;
@@ -124,18 +136,19 @@ static Move* GenerateKingMoves(Position& pos, Square s, Move* out, bool captures
     const int opp = c ^ 1;
     const int d0 = pos.checkers[0].direction;
     const int d1 = pos.checkers[1].direction;
-    const Square king = pos.kingSquare[c];
-    // 1. Lift the king so that the squares behind it along a checking line count as attacked.
-    pos.board[king] = 0;
-    // 2. Orthogonal neighbours, then diagonal ones.
-    for (int pass = 0; pass < 2; pass++) {
+    // 1. The occupancy without the king, so that the squares behind it along a checking line count as attacked.
+    const Bitboard occ = Occupied(pos) ^ SquareBit(pos.kingSquare[c]);
+    // 2. Orthogonal neighbours, then diagonal ones; none when every neighbour holds an own piece (or, for
+    // captures only, none holds an enemy one).
+    const Bitboard steps = kingAttacks[bitIndex[s]] & (capturesOnly ? pos.colourBits[opp] : ~pos.colourBits[c]);
+    for (int pass = 0; pass < 2 && steps; pass++) {
         for (int d = 0; d < 4; d++) {
             const Square t = pass == 0 ? rookRays[s][d][0] : bishopRays[s][d][0];
             if (!t) continue;
             const int e = pass == 0 ? rookDirections[d] : bishopDirections[d];
             const Piece q = pos.board[t];
             if (capturesOnly && q == 0) continue;
-            if (!KingStepPassesChecks(q, e, c, d0, d1) || IsAttacked(pos, t, opp)) continue;
+            if (!KingStepPassesChecks(q, e, c, d0, d1) || AttackedWith(pos, bitIndex[t], opp, occ)) continue;
             out = AddMove(out, s, t, q, 0, q ? Capture : 0);
         }
     }
@@ -145,8 +158,6 @@ static Move* GenerateKingMoves(Position& pos, Square s, Move* out, bool captures
         if (ShortCastleAllowed(pos)) out = AddMove(out, e, e + 2, 0, 0, ShortCastle);
         if (LongCastleAllowed(pos)) out = AddMove(out, e, e - 2, 0, 0, LongCastle);
     }
-    // 4. Put the king back.
-    pos.board[king] = static_cast<Piece>(c | King);
     return out;
 }
 
@@ -265,20 +276,53 @@ static inline Move* GenerateMovesFrom(Position& pos, Square s, Piece p, Move* ou
     if (p & Pawn) return GeneratePawnMoves(pos, s, c, out, capturesOnly);
     if (p & Knight) return GenerateKnightMoves(pos, s, c, out, capturesOnly);
     if (p & King) return capturesOnly ? GenerateKingMoves(pos, s, out, true) : GenerateKingMoves(pos, s, out);
-    // A queen moves as a bishop, then as a rook.
-    if (p & DiagonalSlider)
-        out = GenerateSliderMoves(pos, s, c, &bishopRays[s][0][0], BishopRaySlots, bishopDirections, out, capturesOnly);
-    if (p & OrthogonalSlider)
-        out = GenerateSliderMoves(pos, s, c, &rookRays[s][0][0], RookRaySlots, rookDirections, out, capturesOnly);
+    // A queen moves as a bishop, then as a rook; with capturesOnly a slider attacking no enemy piece has none.
+    const int i = bitIndex[s];
+    const Bitboard occ = Occupied(pos);
+    if (p & DiagonalSlider) {
+        const Bitboard attacks = BishopAttacks(i, occ);
+        if (!capturesOnly || (attacks & pos.colourBits[c ^ 1]))
+            out = GenerateSliderMoves(pos, s, c, attacks, 0, bishopDirections, out, capturesOnly);
+    }
+    if (p & OrthogonalSlider) {
+        const Bitboard attacks = RookAttacks(i, occ);
+        if (!capturesOnly || (attacks & pos.colourBits[c ^ 1]))
+            out = GenerateSliderMoves(pos, s, c, attacks, 1, rookDirections, out, capturesOnly);
+    }
     return out;
 }
 
-// Moves of every piece in list order when not in check; captures and promotions only when capturesOnly.
-static Move* GeneratePieceMoves(Position& pos, Move* out, bool capturesOnly) {
+// Moves of every piece in list order when not in check.
+static Move* GeneratePieceMoves(Position& pos, Move* out) {
     const int c = pos.sideToMove;
     const int pieces = pos.pieceCount[c];
     for (int i = 0; i < pieces; i++)
-        out = GenerateMovesFrom(pos, pos.pieceList[c][i].square, pos.pieceList[c][i].piece, out, capturesOnly);
+        out = GenerateMovesFrom(pos, pos.pieceList[c][i].square, pos.pieceList[c][i].piece, out, false);
+    return out;
+}
+
+// Captures and promotions of every piece in list order when not in check; a pawn, knight or king whose
+// capture squares hold no enemy piece (nor, for a pawn, the en-passant square) and a pawn short of its
+// seventh rank are passed over without their generator.
+static Move* GeneratePieceCaptures(Position& pos, Move* out) {
+    const int c = pos.sideToMove;
+    const int pieces = pos.pieceCount[c];
+    const Bitboard enemy = pos.colourBits[c ^ 1];
+    const Square ep = pos.epSquare[pos.ply];
+    const Bitboard pawnTargets = ep != NoEpSquare ? enemy | SquareBit(ep) : enemy;
+    for (int n = 0; n < pieces; n++) {
+        const Square s = pos.pieceList[c][n].square;
+        const Piece p = pos.pieceList[c][n].piece;
+        const int i = bitIndex[s];
+        if (p & Pawn) {
+            if (!OnSeventhRank(s, c) && !(pawnAttacks[c][i] & pawnTargets)) continue;
+        } else if (p & Knight) {
+            if (!(knightAttacks[i] & enemy)) continue;
+        } else if (p & King) {
+            if (!(kingAttacks[i] & enemy)) continue;
+        }
+        out = GenerateMovesFrom(pos, s, p, out, true);
+    }
     return out;
 }
 
@@ -302,22 +346,79 @@ static inline int CountPawnMoves(Position& pos, Square s, int c, Square ep) {
     return n;
 }
 
-// Number of moves GenerateSliderMoves would write for the slider on s (rays and steps as there).
-static inline int CountSliderMoves(Position& pos, Square s, int c, const Square* rays, int rayLength,
-                                   const int16_t* steps) {
-    const int p = pos.pinDirection[s];
+// Number of moves GenerateKingMoves would write for the side to move's king on k: the steps onto squares no
+// enemy piece attacks with the king lifted (which covers the checking lines), castling when not in check.
+static int CountKingMoves(Position& pos, Square k) {
+    const int c = pos.sideToMove;
+    const Bitboard occ = Occupied(pos) ^ SquareBit(k);
     int n = 0;
-    for (int d = 0; d < 4; d++) {
-        if (p != 0 && !PinAllows(p, steps[d])) continue;
-        const Square* r = rays + d * rayLength;
-        for (; *r && pos.board[*r] == 0; r++) n++;
-        if (*r) n += (pos.board[*r] & 1) != c;
+    for (Bitboard t = kingAttacks[bitIndex[k]] & ~pos.colourBits[c]; t; t = WithoutLowest(t))
+        n += !AttackedWith(pos, LowestBit(t), c ^ 1, occ);
+    if (pos.checkCount == 0) n += ShortCastleAllowed(pos) + LongCastleAllowed(pos);
+    return n;
+}
+
+// Set-wise pawn counts of side c for the pawns in pawns (none pinned): pushes, double steps and captures,
+// each promotion counted four times; en passant is counted by the caller.
+static int CountPawnSetMoves(Bitboard pawns, int c, Bitboard empty, Bitboard enemy) {
+    constexpr Bitboard FileA = 0x0101010101010101ull, FileH = FileA << 7;
+    const Bitboard lastRank = c == White ? 0xff00000000000000ull : 0xffull;
+    Bitboard push, twice, left, right;
+    if (c == White) {
+        push = (pawns << 8) & empty;
+        twice = ((push & 0xff0000ull) << 8) & empty;
+        left = ((pawns & ~FileA) << 7) & enemy;
+        right = ((pawns & ~FileH) << 9) & enemy;
+    } else {
+        push = (pawns >> 8) & empty;
+        twice = ((push & 0xff0000000000ull) >> 8) & empty;
+        left = ((pawns & ~FileA) >> 9) & enemy;
+        right = ((pawns & ~FileH) >> 7) & enemy;
     }
+    const int promotions = PopCount(push & lastRank) + PopCount(left & lastRank) + PopCount(right & lastRank);
+    return PopCount(push) + PopCount(twice) + PopCount(left) + PopCount(right) + 3 * promotions;
+}
+
+// Number of legal moves when not in check, from the bitboards: the popcount of each piece's targets (a pinned
+// piece's kept to its line), the pinned pawns and en passant as the generator tests them.
+static int CountMovesNotInCheck(Position& pos) {
+    const int c = pos.sideToMove;
+    const Square k = pos.kingSquare[c];
+    const int ki = bitIndex[k];
+    const Bitboard own = pos.colourBits[c];
+    const Bitboard occ = Occupied(pos);
+    Bitboard pinned = 0;
+    for (int i = 0; i < pos.pinnedCount; i++) pinned |= SquareBit(pos.pinnedSquares[i]);
+    int n = CountKingMoves(pos, k);
+    // Knights: a pinned one has no move.
+    for (Bitboard b = PiecesOf(pos, KnightSlot, c) & ~pinned; b; b = WithoutLowest(b))
+        n += PopCount(knightAttacks[LowestBit(b)] & ~own);
+    // Sliders: a queen as a bishop and as a rook; a pinned one keeps to the line through the king.
+    for (Bitboard b = DiagonalSlidersOf(pos, c); b; b = WithoutLowest(b)) {
+        const int i = LowestBit(b);
+        const Bitboard line = (pinned >> i) & 1 ? lineBits[ki][i] : ~Bitboard(0);
+        n += PopCount(BishopAttacks(i, occ) & ~own & line);
+    }
+    for (Bitboard b = OrthogonalSlidersOf(pos, c); b; b = WithoutLowest(b)) {
+        const int i = LowestBit(b);
+        const Bitboard line = (pinned >> i) & 1 ? lineBits[ki][i] : ~Bitboard(0);
+        n += PopCount(RookAttacks(i, occ) & ~own & line);
+    }
+    // Pawns: the unpinned ones set-wise, their en-passant captures one by one; the pinned ones as generated.
+    const Bitboard pawns = PiecesOf(pos, PawnSlot, c);
+    n += CountPawnSetMoves(pawns & ~pinned, c, ~occ, pos.colourBits[c ^ 1]);
+    const Square ep = pos.epSquare[pos.ply];
+    if (ep != NoEpSquare) {
+        const Square v = pawnPushTable[c ^ 1][ep][0];
+        for (Bitboard b = pawnAttacks[c ^ 1][bitIndex[ep]] & pawns & ~pinned; b; b = WithoutLowest(b))
+            n += !EnPassantExposesKing(pos, bitSquare[LowestBit(b)], v);
+    }
+    for (Bitboard b = pawns & pinned; b; b = WithoutLowest(b)) n += CountPawnMoves(pos, bitSquare[LowestBit(b)], c, ep);
     return n;
 }
 
 int CountMoves(Position& pos) {
-    // Scratch block for the moves generated rather than counted (king steps, evasions).
+    // Scratch block for the moves generated rather than counted (evasions).
     Move countScratch[WorkingMoves];
     ComputeCheckAndPins(pos);
     const int c = pos.sideToMove;
@@ -325,27 +426,9 @@ int CountMoves(Position& pos) {
     if (pos.checkCount == 1) {
         n = static_cast<int>(GenerateEvasions(pos, countScratch) - countScratch);
     } else if (pos.checkCount == 2) {
-        n = static_cast<int>(GenerateKingMoves(pos, pos.kingSquare[c], countScratch) - countScratch);
+        n = CountKingMoves(pos, pos.kingSquare[c]);
     } else if (pos.checkCount == 0) {
-        const Square ep = pos.epSquare[pos.ply];
-        for (int i = 0; i < pos.pieceCount[c]; i++) {
-            const Square s = pos.pieceList[c][i].square;
-            const Piece p = pos.pieceList[c][i].piece;
-            if (p & Pawn) {
-                n += CountPawnMoves(pos, s, c, ep);
-            } else if (p & Knight) {
-                if (pos.pinDirection[s] != 0) continue;
-                const Square* targets = knightTargets[s];
-                for (int j = 0; j < 8 && targets[j]; j++) n += IsTarget(pos.board[targets[j]], c);
-            } else if (p & King) {
-                n += static_cast<int>(GenerateKingMoves(pos, s, countScratch) - countScratch);
-            } else {
-                if (p & DiagonalSlider)
-                    n += CountSliderMoves(pos, s, c, &bishopRays[s][0][0], BishopRaySlots, bishopDirections);
-                if (p & OrthogonalSlider)
-                    n += CountSliderMoves(pos, s, c, &rookRays[s][0][0], RookRaySlots, rookDirections);
-            }
-        }
+        n = CountMovesNotInCheck(pos);
     } else {
         CorePrintf("Error (times in check): %d\n", pos.checkCount);
     }
@@ -418,7 +501,7 @@ void GenerateMoves(Position& pos, MoveLists& lists, Move** list, uint8_t* count)
     Move* end;
     if (pos.checkCount == 0) {
         block = TakeListBlock(lists);
-        end = GeneratePieceMoves(pos, block, false);
+        end = GeneratePieceMoves(pos, block);
     } else if (pos.checkCount == 1) {
         block = TakeListBlock(lists);
         end = GenerateEvasions(pos, block);
@@ -441,7 +524,7 @@ void GenerateCaptures(Position& pos, MoveLists& lists, Move** list, uint8_t* cou
     Move* end = block;
     // The caller has run ComputeCheckAndPins for this position; in check every evasion counts.
     if (pos.checkCount == 0) {
-        end = GeneratePieceMoves(pos, block, true);
+        end = GeneratePieceCaptures(pos, block);
     } else if (pos.checkCount == 1) {
         end = GenerateEvasions(pos, block);
     } else if (pos.checkCount == 2) {

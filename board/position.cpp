@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/bitboards.h"
 #include "board/hashkeys.h"
 #include "checks.h"
 #include "eval/evaltables.h"
@@ -43,6 +44,7 @@ void ClearPosition(Position& pos) {
     memset(pos.board, OffBoard, sizeof(pos.board));
     for (int rank = 1; rank <= 8; rank++)
         for (int file = 1; file <= 8; file++) pos.board[MakeSquare(file, rank)] = 0;
+    ComputeBitboards(pos);
     // A new set-up: its piece-square sums are not exact until it says so.
     ForgetPsqSumsExact();
     // 2. White to move, empty piece lists, no kings.
@@ -89,8 +91,9 @@ void PlacePiece(Position& pos, Piece code, Square square) {
     // check these themselves and print their own error, so nothing is placed and the position stays sound.
     const int c = code & 1;
     if ((code & OffBoard) || square >= SquareCount || pos.board[square] != 0 || pos.pieceCount[c] >= 16) return;
-    // 1. The board cell.
+    // 1. The board cell and the sets.
     pos.board[square] = code;
+    TogglePieceBits(pos, code, square);
     // 2. Append to the colour's list.
     const uint8_t index = pos.pieceCount[c];
     pos.pieceIndex[square] = index;
@@ -257,6 +260,10 @@ bool VerifyPosition(Position& pos, char* message, size_t size) {
         if (pos.board[s] && pos.board[s] != OffBoard) onBoard++;
     if (onBoard != listed) {
         snprintf(message, size, "%d pieces on the board, %d in the lists", onBoard, listed);
+        return false;
+    }
+    if (!BitboardsAgree(pos)) {
+        snprintf(message, size, "the bitboards disagree with the board");
         return false;
     }
     // 3. Piece-square sums.

@@ -30,7 +30,7 @@ void MarkPsqSumsExact(Position& pos);
 // Forgets that record, as at process start.
 void ForgetPsqSumsExact();
 
-// Checks board, piece lists, piece indices, king squares, material, piece-square sums and the key against a
+// Checks board, bitboards, piece lists, piece indices, king squares, material, piece-square sums and the key against a
 // recomputation from the board; on a mismatch writes a description into message and returns false. The sums
 // are checked only for a game that starts from the last MarkPsqSumsExact (same ply-0 key, same evaluation
 // tables): they must be the recomputation plus the castling bonus and capture adjustment of every move since

@@ -37,6 +37,8 @@ struct Position {
     int16_t pinDirection[SquareCount];
     Square pinnedSquares[8];   // squares the last ComputeCheckAndPins gave a pin direction: the only ones holding one
     uint8_t pinnedCount;
+    uint64_t colourBits[2];   // occupancy per colour, bit 8 * (rank - 1) + file - 1 (board/bitboards.h)
+    uint64_t kindBits[7];     // occupancy per kind, both colours: pawn .. king, then codes of no kind
     HashKey hashKeyHistory[PlyStackSize];
     uint8_t castlingRights[PlyStackSize];
     Square epSquare[PlyStackSize];

@@ -153,8 +153,8 @@ def edit_lines(fen):
     return ["edit", "#"] + white + ["c"] + black + ["."]
 
 
-def search_figure(name, argv, fen, seconds, cwd=None):
-    """(nps, depth, seconds) from the last thinking line of one search."""
+def search_figure(name, argv, fen, seconds, cwd=None, extra=()):
+    """(nps, depth, seconds) from the last thinking line of one search; extra: lines sent after "post"."""
     eng = Engine(argv, cwd=cwd)
     # gnuchess reads its input so that a line arriving with or just after
     # another can wait unread for the next one: every line it gets is
@@ -178,6 +178,8 @@ def search_figure(name, argv, fen, seconds, cwd=None):
             send("easy")
             send("book off")
         send("post")
+        for text in extra:
+            send(text)
         if name == "fairymax":
             # fairymax stops far short of "st"; a one-move session on a clock
             # of about six times the wanted time makes it think that long.
