@@ -147,11 +147,18 @@ static void ApplyHashSize(int32_t v) {
     CorePrint("[velmora] using default 32mb hash size\n");
 }
 
+// True when v lies in lo .. hi; else prints the start of the notice ("... is out of range lo..hi; ") for
+// the caller to say what stays.
+static bool InRangeOrNotice(const char* name, int32_t v, int32_t lo, int32_t hi) {
+    if (v >= lo && v <= hi) return true;
+    CorePrintf("\n[velmora] %s %d is out of range %d..%d; ", name, v, lo, hi);
+    return false;
+}
+
 // "threads": the search's thread count, the main thread included, from the next search on.
 static void ApplyThreads(int32_t v) {
-    if (v < MinSearchThreads || v > MaxSearchThreads) {
-        CorePrintf("\n[velmora] threads %d is out of range %d..%d; it stays %d\n", v, MinSearchThreads,
-                   MaxSearchThreads, RequestedSearchThreads());
+    if (!InRangeOrNotice("threads", v, MinSearchThreads, MaxSearchThreads)) {
+        CorePrintf("it stays %d\n", RequestedSearchThreads());
         return;
     }
     settings.threadsFromFile = 1;
@@ -161,9 +168,8 @@ static void ApplyThreads(int32_t v) {
 
 // "skill_level": the playing strength from 0 (weakest) to 20 (full), unless strength_elo limits it.
 static void ApplySkillLevel(int32_t v) {
-    if (v < MinSkillLevel || v > FullSkillLevel) {
-        CorePrintf("\n[velmora] skill level %d is out of range %d..%d; it stays %d\n", v, MinSkillLevel, FullSkillLevel,
-                   settings.strength.skillLevel);
+    if (!InRangeOrNotice("skill level", v, MinSkillLevel, FullSkillLevel)) {
+        CorePrintf("it stays %d\n", settings.strength.skillLevel);
         return;
     }
     settings.strength.skillLevel = v;
@@ -176,8 +182,7 @@ static void ApplyStrengthElo(int32_t v) {
         settings.strength.limitStrength = 0;
         return;
     }
-    if (v < MinLimitedElo || v > MaxLimitedElo) {
-        CorePrintf("\n[velmora] strength elo %d is out of range %d..%d; ", v, MinLimitedElo, MaxLimitedElo);
+    if (!InRangeOrNotice("strength elo", v, MinLimitedElo, MaxLimitedElo)) {
         if (settings.strength.limitStrength) CorePrintf("it stays %d\n", settings.strength.elo);
         else CorePrint("the strength stays unlimited\n");
         return;

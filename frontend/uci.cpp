@@ -71,11 +71,11 @@ static bool ponderOption = false;
 static bool analyseModeOption = false;
 // The strength options given this session, which outweigh velmora.ini's skill_level and strength_elo.
 struct UciStrength {
-    bool levelGiven, limitGiven, eloGiven;
-    bool limit;
-    int64_t level, elo;
+    bool levelGiven = false, limitGiven = false, eloGiven = false;
+    bool limit = false;
+    int64_t level = FullSkillLevel, elo = MaxLimitedElo;
 };
-static UciStrength uciStrength = {false, false, false, false, FullSkillLevel, MaxLimitedElo};
+static UciStrength uciStrength;
 
 // The position as its last "position" command gave it: the base and the move words played from it.
 static std::string positionBase;
@@ -272,15 +272,16 @@ static bool SpinValue(const char* name, const char* value, int64_t low, int64_t 
     return true;
 }
 
-// Reads value as a check value, "true" or "false" in any case, into *option; else one "info string" line
-// and the option stays as it was.
-static void CheckValue(const char* name, const char* value, bool* option) {
+// Reads value as a check value, "true" or "false" in any case, into *option and returns true; else one
+// "info string" line, false, and the option stays as it was.
+static bool CheckValue(const char* name, const char* value, bool* option) {
     if (SameWord(value, "true") || SameWord(value, "false")) {
         *option = SameWord(value, "true");
-        return;
+        return true;
     }
     printf("info string %s: value '%s' is neither true nor false; it stays %s\n", name, EscapedEcho(value).c_str(),
            *option ? "true" : "false");
+    return false;
 }
 
 // Applies one option; name and value as given (the value may be empty).
@@ -311,8 +312,7 @@ static void ApplyOption(const char* name, const char* value) {
     } else if (SameWord(name, "UCI_AnalyseMode")) {
         CheckValue("UCI_AnalyseMode", value, &analyseModeOption);
     } else if (SameWord(name, "UCI_LimitStrength")) {
-        CheckValue("UCI_LimitStrength", value, &uciStrength.limit);
-        uciStrength.limitGiven = uciStrength.limitGiven || SameWord(value, "true") || SameWord(value, "false");
+        if (CheckValue("UCI_LimitStrength", value, &uciStrength.limit)) uciStrength.limitGiven = true;
     } else if (SameWord(name, "UCI_Elo")) {
         if (SpinValue("UCI_Elo", value, MinLimitedElo, MaxLimitedElo, uciStrength.elo, &v)) {
             uciStrength.elo = v;
@@ -860,7 +860,7 @@ void UciSession() {
     moveOverheadMs = OverheadDefaultMs;
     multiPvLines = MinMultiPvLines;
     ponderOption = analyseModeOption = false;
-    uciStrength = UciStrength{false, false, false, false, FullSkillLevel, MaxLimitedElo};
+    uciStrength = UciStrength{};
     positionBase = "startpos";
     playedWords.clear();
     searching = stopRequested = pondering = quitRequested = endOfInput = 0;
